@@ -1,0 +1,354 @@
+#include "host/design.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QIcon>
+#include <QPainter>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QSvgRenderer>
+
+// The pictures live in a static library, whose resource initialiser the linker would drop.
+static void initResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+namespace host::design {
+
+qreal logicalDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchX() : 96.0;
+}
+
+int twipsToPixels(int twips)
+{
+    return qRound(twips * logicalDpi() / 1440.0);
+}
+
+int pixelsToTwips(int pixels)
+{
+    return qRound(pixels * 1440.0 / logicalDpi());
+}
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                 twipsToPixels(height));
+}
+
+// The Windows colour indexes, each mapped to the palette role that plays its part.
+QPalette::ColorRole systemColourRole(int index)
+{
+    switch (index) {
+    case 0: return QPalette::Button; // scroll bar
+    case 1: return QPalette::Dark; // desktop
+    case 2: return QPalette::Highlight; // active caption
+    case 3: return QPalette::Mid; // inactive caption
+    case 4: return QPalette::Window; // menu
+    case 5: return QPalette::Base; // window background
+    case 6: return QPalette::Shadow; // window frame
+    case 7: return QPalette::WindowText; // menu text
+    case 8: return QPalette::Text; // window text
+    case 9: return QPalette::HighlightedText; // caption text
+    case 10: return QPalette::Window; // active border
+    case 11: return QPalette::Window; // inactive border
+    case 12: return QPalette::Mid; // application workspace
+    case 13: return QPalette::Highlight;
+    case 14: return QPalette::HighlightedText;
+    case 15: return QPalette::Button; // button face
+    case 16: return QPalette::Dark; // button shadow
+    case 17: return QPalette::PlaceholderText; // grey text
+    case 18: return QPalette::ButtonText;
+    case 19: return QPalette::Text; // inactive caption text
+    case 20: return QPalette::Light; // button highlight
+    case 21: return QPalette::Shadow; // 3D dark shadow
+    case 22: return QPalette::Midlight; // 3D light
+    case 23: return QPalette::ToolTipText;
+    case 24: return QPalette::ToolTipBase;
+    case 26: return QPalette::Link; // hot-tracked item
+    default: return QPalette::Window;
+    }
+}
+
+bool isSystemColour(quint32 value)
+{
+    return (value >> 24) == 0x80;
+}
+
+QColor colour(quint32 value)
+{
+    if (isSystemColour(value))
+        return QApplication::palette().color(QPalette::Active, systemColourRole(value & 0xFF));
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+namespace {
+
+struct CursorPicture
+{
+    const char *resource;
+    QPoint hotSpot;
+};
+
+CursorPicture cursorPicture(Pointer pointer)
+{
+    switch (pointer) {
+    case Pointer::ClosedHand: return {":/cursors/closed-hand.svg", {16, 14}};
+    case Pointer::PointingHand: return {":/cursors/pointing-hand.svg", {12, 1}};
+    case Pointer::FourArrows: return {":/cursors/four-arrows.svg", {15, 15}};
+    case Pointer::Default:
+    case Pointer::IBeam: break;
+    }
+    return {nullptr, {}};
+}
+
+// Faces of the design data that a Linux desktop rarely has, with the closest common ones.
+void addSubstitutes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "DejaVu Sans", "Sans Serif"});
+    QFont::insertSubstitutions("Westminster", {"DejaVu Sans Mono", "Liberation Mono", "Monospace"});
+}
+
+} // namespace
+
+QPoint hotSpot(Pointer pointer)
+{
+    return cursorPicture(pointer).hotSpot;
+}
+
+QCursor cursor(Pointer pointer)
+{
+    if (pointer == Pointer::IBeam)
+        return QCursor(Qt::IBeamCursor);
+    const CursorPicture picture = cursorPicture(pointer);
+    if (!picture.resource)
+        return QCursor(Qt::ArrowCursor);
+    return QCursor(design::picture(picture.resource, 32), picture.hotSpot.x(), picture.hotSpot.y());
+}
+
+QFont font(const Font &font)
+{
+    addSubstitutes();
+    QFont f(font.face);
+    f.setPointSizeF(font.points);
+    // The designer's weights are on the same 100 to 900 scale as Qt 6's.
+    f.setWeight(QFont::Weight(font.weight));
+    f.setItalic(false);
+    f.setUnderline(false);
+    f.setStrikeOut(false);
+    return f;
+}
+
+QPixmap picture(const QString &resource, int size)
+{
+    initResources();
+    QSvgRenderer renderer(resource);
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    if (renderer.isValid()) {
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+    }
+    return pixmap;
+}
+
+QIcon programIcon()
+{
+    initResources();
+    static const QIcon icon(QStringLiteral(":/icons/quenzar1.svg"));
+    return icon;
+}
+
+void applyLook(QWidget *widget, const Look &look)
+{
+    QPalette palette = widget->palette();
+    if (look.backColor) {
+        const QColor back = colour(*look.backColor);
+        palette.setColor(QPalette::Window, back);
+        palette.setColor(QPalette::Base, back);
+        palette.setColor(QPalette::Button, back);
+        widget->setAutoFillBackground(true);
+    }
+    if (look.foreColor) {
+        const QColor fore = colour(*look.foreColor);
+        palette.setColor(QPalette::WindowText, fore);
+        palette.setColor(QPalette::Text, fore);
+        palette.setColor(QPalette::ButtonText, fore);
+    }
+    widget->setPalette(palette);
+    if (look.pointer != Pointer::Default)
+        widget->setCursor(cursor(look.pointer));
+    if (look.font)
+        widget->setFont(font(*look.font));
+}
+
+void place(QWidget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(twipsRect(left, top, width, height));
+}
+
+QRect designRect(const QWidget *widget)
+{
+    const QRect r = widget->geometry();
+    return QRect(pixelsToTwips(r.x()), pixelsToTwips(r.y()), pixelsToTwips(r.width()),
+                 pixelsToTwips(r.height()));
+}
+
+CommandButton::CommandButton(const QString &caption, QWidget *parent)
+    : QPushButton(caption, parent)
+{
+    setAutoDefault(false);
+    setDefault(false);
+}
+
+void CommandButton::setGraphical(bool graphical)
+{
+    m_graphical = graphical;
+    setAutoFillBackground(graphical);
+    update();
+}
+
+void CommandButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    if (m_graphical)
+        painter.fillRect(rect(), palette().color(QPalette::Button));
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    if (m_graphical) {
+        // A graphical button shows its own colour, not the style's gradient.
+        const int inset = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this) + 1;
+        painter.fillRect(rect().adjusted(inset, inset, -inset, -inset),
+                         palette().color(QPalette::Button));
+    }
+    const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) / 2;
+    QRect textRect = rect().adjusted(margin, 0, -margin, 0);
+    if (isDown())
+        textRect.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                           style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                   QPalette::ButtonText));
+    painter.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
+                     caption);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(3, 3, -3, -3);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}
+
+Label::Label(const QString &caption, QWidget *parent)
+    : QLabel(caption, parent)
+{
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setAutoFillBackground(true);
+    setFrameShape(QFrame::NoFrame);
+    setTextFormat(Qt::PlainText);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+TextBox::TextBox(const QString &text, QWidget *parent)
+    : QLineEdit(text, parent)
+{
+    // No length limit: the designer's MaxLength 0.
+    setMaxLength(std::numeric_limits<int>::max());
+}
+
+void TextBox::setHideSelection(bool hide)
+{
+    m_hideSelection = hide;
+}
+
+void TextBox::focusOutEvent(QFocusEvent *event)
+{
+    // QLineEdit keeps its selection on focus loss but paints it in the inactive colours, which
+    // many styles make invisible; a box that shows its selection keeps the active colours.
+    if (!m_hideSelection) {
+        QPalette p = palette();
+        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   p.color(QPalette::Active, QPalette::HighlightedText));
+        setPalette(p);
+    }
+    QLineEdit::focusOutEvent(event);
+}
+
+StatusBar::StatusBar(const QString &text, QWidget *parent)
+    : QFrame(parent)
+    , m_text(text)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setAutoFillBackground(true);
+}
+
+void StatusBar::setSimpleText(const QString &text)
+{
+    m_text = text;
+    update();
+}
+
+void StatusBar::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRect area = contentsRect().adjusted(3, 0, -3, 0);
+    // Only the start of a long text can show; eliding a prefix keeps a 1 MB text cheap.
+    const QString shown = fontMetrics().elidedText(m_text.left(2000), Qt::ElideRight, area.width());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+Toolbar::Toolbar(QWidget *parent)
+    : QFrame(parent)
+{
+    setFrameStyle(QFrame::NoFrame);
+    setAutoFillBackground(true);
+}
+
+QToolButton *Toolbar::addButton(const Button &button, int width, int height)
+{
+    auto *widget = new QToolButton(this);
+    widget->setObjectName(button.Key);
+    widget->setText(button.Caption);
+    widget->setToolTip(button.ToolTip);
+    widget->setIcon(QIcon(picture(QStringLiteral(":/toolbar/%1.svg").arg(button.Image), 32)));
+    widget->setIconSize(QSize(32, 32));
+    widget->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    widget->setAutoRaise(true);
+    widget->setFocusPolicy(Qt::NoFocus);
+    widget->setGeometry(twipsToPixels(m_nextLeft), 0, twipsToPixels(width), twipsToPixels(height));
+    m_nextLeft += width;
+    m_buttons.push_back(button);
+    m_widgets.push_back(widget);
+    const Button clicked = button;
+    connect(widget, &QToolButton::clicked, this, [this, clicked] { emit ButtonClick(clicked); });
+    return widget;
+}
+
+QToolButton *Toolbar::buttonWidget(const QString &key) const
+{
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        if (m_buttons[i].Key == key)
+            return m_widgets[i];
+    }
+    return nullptr;
+}
+
+} // namespace host::design

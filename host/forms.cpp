@@ -1,0 +1,258 @@
+#include "host/forms.h"
+
+#include "host/error.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QScreen>
+
+namespace host {
+
+Form::Form(Runtime &runtime, const FormDesign &design)
+    : m_runtime(runtime)
+    , m_design(design)
+    , m_client(new QWidget(this))
+{
+    setObjectName(design.name);
+    setWindowTitle(design.caption);
+    m_client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(m_client);
+    design::applyLook(m_client, design.look);
+    m_client->installEventFilter(this);
+
+    const QSize client(design::twipsToPixels(design.clientWidth),
+                       design::twipsToPixels(design.clientHeight));
+    if (design.borderStyle == FormDesign::BorderStyle::FixedToolWindow) {
+        // A tool window has no taskbar button on the desktops that honour the hint.
+        Qt::WindowFlags flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowCloseButtonHint;
+        if (design.minButton)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (design.maxButton)
+            flags |= Qt::WindowMaximizeButtonHint;
+        setWindowFlags(flags);
+        m_client->setFixedSize(client);
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
+    } else {
+        Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (design.minButton)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (design.maxButton)
+            flags |= Qt::WindowMaximizeButtonHint;
+        setWindowFlags(flags);
+        m_client->resize(client);
+        resize(client);
+    }
+    setWindowIcon(design.hasIcon ? design::programIcon() : QIcon(QPixmap(1, 1)));
+}
+
+Form::~Form() = default;
+
+void Form::dock(QWidget *control, design::Align align)
+{
+    m_docked.emplace_back(control, align);
+    layoutDocked();
+}
+
+void Form::layoutDocked()
+{
+    for (const auto &[control, align] : m_docked) {
+        if (!control)
+            continue;
+        const int height = control->height();
+        if (align == design::Align::Top)
+            control->setGeometry(0, 0, m_client->width(), height);
+        else if (align == design::Align::Bottom)
+            control->setGeometry(0, m_client->height() - height, m_client->width(), height);
+    }
+}
+
+bool Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_client && event->type() == QEvent::Resize)
+        layoutDocked();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (!m_unloading)
+        m_runtime.formClosing(this);
+}
+
+Runtime::Runtime(Services &services, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+{
+}
+
+Runtime::~Runtime()
+{
+    for (auto &[name, form] : m_forms) {
+        if (form) {
+            form->m_unloading = true;
+            delete form.data();
+        }
+    }
+}
+
+void Runtime::registerForm(const QString &name, Factory factory)
+{
+    m_factories[name] = std::move(factory);
+}
+
+Form *Runtime::instance(const QString &name) const
+{
+    const auto it = m_forms.find(name);
+    return it == m_forms.end() ? nullptr : it->second.data();
+}
+
+Form *Runtime::Show(const QString &name)
+{
+    Form *form = instance(name);
+    if (!form) {
+        const auto factory = m_factories.find(name);
+        if (factory == m_factories.end())
+            throw Error(QStringLiteral("The program has no window named %1.").arg(name));
+        form = factory->second(*this);
+        m_forms[name] = form;
+        form->Form_Load();
+        emit formLoaded(name);
+
+        const FormDesign &d = form->design();
+        switch (d.startUpPosition) {
+        case FormDesign::StartUpPosition::Manual:
+            form->move(design::twipsToPixels(d.left), design::twipsToPixels(d.top));
+            form->setAttribute(Qt::WA_Moved);
+            break;
+        case FormDesign::StartUpPosition::CenterScreen:
+            if (const QScreen *screen = form->screen()) {
+                QRect frame = form->frameGeometry();
+                frame.moveCenter(screen->availableGeometry().center());
+                form->move(frame.topLeft());
+            }
+            break;
+        case FormDesign::StartUpPosition::WindowsDefault:
+            break;
+        }
+        if (d.windowState == FormDesign::WindowState::Maximized)
+            form->setWindowState(Qt::WindowMaximized);
+    } else if (!form->isVisible() && form->m_hiddenAt) {
+        form->move(*form->m_hiddenAt);
+    }
+    form->show();
+    form->raise();
+    form->activateWindow();
+    return form;
+}
+
+void Runtime::Hide(const QString &name)
+{
+    Form *form = instance(name);
+    if (!form)
+        return;
+    if (form->isVisible())
+        form->m_hiddenAt = form->pos();
+    form->hide();
+}
+
+void Runtime::Unload(const QString &name)
+{
+    Form *form = instance(name);
+    if (!form)
+        return;
+    m_forms.erase(name);
+    form->m_unloading = true;
+    form->close();
+    form->deleteLater();
+    emit formUnloaded(name);
+    endWhenNothingShown();
+}
+
+void Runtime::formClosing(Form *form)
+{
+    const QString name = form->name();
+    if (instance(name) != form)
+        return;
+    m_forms.erase(name);
+    form->m_unloading = true;
+    form->deleteLater();
+    emit formUnloaded(name);
+    endWhenNothingShown();
+}
+
+// The program ends when its last visible window goes; a hidden page alone never keeps an
+// invisible process alive.
+void Runtime::endWhenNothingShown()
+{
+    for (const auto &[name, form] : m_forms) {
+        if (form && form->isVisible())
+            return;
+    }
+    End();
+}
+
+QWidget *Runtime::activeForm() const
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (const auto &[name, form] : m_forms) {
+        if (form && form->isVisible())
+            return form;
+    }
+    return nullptr;
+}
+
+int Runtime::MsgBox(const QString &prompt, int buttons, const QString &title)
+{
+    return m_services.MsgBox(activeForm(), prompt, buttons,
+                             title.isNull() ? QString::fromLatin1(Title) : title);
+}
+
+qint64 Runtime::Shell(const QString &pathName, int windowStyle)
+{
+    return m_services.Shell(pathName, windowStyle);
+}
+
+QString Runtime::Dir(const QString &pathName)
+{
+    return m_services.Dir(pathName);
+}
+
+bool Runtime::ShowOpen(CommonDialog &dialog)
+{
+    return m_services.ShowOpen(activeForm(), dialog);
+}
+
+void Runtime::End()
+{
+    m_services.End();
+}
+
+QString Runtime::AppPath() const
+{
+    return m_services.AppPath();
+}
+
+void Runtime::run(const std::function<void()> &handler)
+{
+    QString description;
+    try {
+        handler();
+        return;
+    } catch (const Error &error) {
+        description = error.description();
+    } catch (const std::exception &error) {
+        description = QString::fromLocal8Bit(error.what());
+    }
+    try {
+        MsgBox(description, vbExclamation, QString::fromLatin1(Title));
+    } catch (...) {
+        // Nothing is left to report the failure with; the program goes on all the same.
+    }
+}
+
+} // namespace host

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "host/design.h"
+#include "host/services.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <map>
+
+namespace host {
+
+class Runtime;
+
+// The settings of a window as its design data gives them.
+struct FormDesign
+{
+    enum class StartUpPosition { Manual = 0, CenterScreen = 2, WindowsDefault = 3 };
+    enum class BorderStyle { FixedSingle = 1, FixedToolWindow = 4 };
+    enum class WindowState { Normal = 0, Maximized = 2 };
+
+    QString name;
+    QString caption;
+    int clientWidth = 0; // twips
+    int clientHeight = 0;
+    StartUpPosition startUpPosition = StartUpPosition::WindowsDefault;
+    int left = 0; // twips from the screen's top-left corner, for Manual
+    int top = 0;
+    BorderStyle borderStyle = BorderStyle::FixedSingle;
+    bool minButton = true;
+    bool maxButton = true;
+    bool showInTaskbar = true;
+    WindowState windowState = WindowState::Normal;
+    bool hasIcon = false;
+    design::Look look;
+};
+
+// One window of the program: its design data and the handlers of its events. The runtime makes
+// its one shared instance on first Show and raises Form_Load; its close box unloads it.
+class Form : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    Form(Runtime &runtime, const FormDesign &design);
+    ~Form() override;
+
+    const FormDesign &design() const { return m_design; }
+    QString name() const { return m_design.name; }
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString &caption) { setWindowTitle(caption); }
+
+    // The area below the menu bar in which the controls stand at their designed places.
+    QWidget *client() const { return m_client; }
+
+    // Raised once per load, before the window is first shown.
+    virtual void Form_Load() { }
+
+protected:
+    Runtime &runtime() const { return m_runtime; }
+
+    // Runs handler for each emission of signal, inside the runtime's default error handling.
+    template<typename Sender, typename Signal, typename Handler>
+    void handle(Sender *sender, Signal signal, Handler handler);
+
+    // Keeps a control docked to the top or bottom edge of the client area at its height.
+    void dock(QWidget *control, design::Align align);
+
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    friend class Runtime;
+    void layoutDocked();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    Runtime &m_runtime;
+    FormDesign m_design;
+    QWidget *m_client;
+    std::vector<std::pair<QPointer<QWidget>, design::Align>> m_docked;
+    std::optional<QPoint> m_hiddenAt;
+    bool m_unloading = false;
+};
+
+// The forms runtime: the windows' shared instances and their lifecycle, the services the
+// windows call, and the default error handling every event handler runs inside.
+class Runtime : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Factory = std::function<Form *(Runtime &)>;
+
+    static constexpr const char *Title = "Quenzar1";
+    static constexpr int Major = 0;
+    static constexpr int Minor = 0;
+    static constexpr int Revision = 1;
+
+    explicit Runtime(Services &services, QObject *parent = nullptr);
+    ~Runtime() override;
+
+    void registerForm(const QString &name, Factory factory);
+
+    // Creates the window if it is not loaded (raising its Load), shows it modeless and brings
+    // it to the front. A window hidden before comes back where it was hidden.
+    Form *Show(const QString &name);
+    // Hides the window and keeps it with its state; nothing happens when it is not loaded.
+    void Hide(const QString &name);
+    // Destroys the window; the next Show loads it anew from its design data.
+    void Unload(const QString &name);
+    // The loaded instance, or null.
+    Form *instance(const QString &name) const;
+    template<typename T>
+    T *instance(const QString &name) const { return qobject_cast<T *>(instance(name)); }
+
+    // The services, with the runtime's own defaults filled in.
+    int MsgBox(const QString &prompt, int buttons = vbOKOnly, const QString &title = QString());
+    qint64 Shell(const QString &pathName, int windowStyle);
+    QString Dir(const QString &pathName);
+    bool ShowOpen(CommonDialog &dialog);
+    void End();
+    QString AppPath() const;
+    Services &services() const { return m_services; }
+
+    // Runs one event handler inside the default error handling: an error that reaches it is
+    // shown in a box titled with the application title, and the program goes on.
+    void run(const std::function<void()> &handler);
+
+signals:
+    void formLoaded(const QString &name);
+    void formUnloaded(const QString &name);
+
+private:
+    friend class Form;
+    void formClosing(Form *form);
+    QWidget *activeForm() const;
+    void endWhenNothingShown();
+
+    Services &m_services;
+    std::map<QString, Factory> m_factories;
+    std::map<QString, QPointer<Form>> m_forms;
+};
+
+template<typename Sender, typename Signal, typename Handler>
+void Form::handle(Sender *sender, Signal signal, Handler handler)
+{
+    connect(sender, signal, this, [this, handler](auto &&...args) {
+        m_runtime.run([&] {
+            if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
+                handler(args...);
+            else
+                handler();
+        });
+    });
+}
+
+} // namespace host

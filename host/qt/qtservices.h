@@ -1,0 +1,37 @@
+#pragma once
+
+#include "host/services.h"
+#include "host/qt/qtwebbrowser.h"
+
+#include <memory>
+
+namespace host::qt {
+
+// The real services on Qt: message and file boxes, processes, the file system, the system's
+// registry and the page engine.
+class QtServices : public Services
+{
+public:
+    // appPath: the running program's folder; browser: the settings of every page area made.
+    QtServices(const QString &appPath, const QtWebBrowser::Settings &browser);
+    ~QtServices() override;
+
+    int MsgBox(QWidget *owner, const QString &prompt, int buttons, const QString &title) override;
+    qint64 Shell(const QString &pathName, int windowStyle) override;
+    QString Dir(const QString &pathName) override;
+    bool ShowOpen(QWidget *owner, CommonDialog &dialog) override;
+    void End() override;
+    QString AppPath() const override;
+    WebBrowser *createWebBrowser(QWidget *parent) override;
+    Registry &registry() override;
+
+    // The common dialog's filter ("HTML Files | *.html") in Qt's form ("HTML Files (*.html)").
+    static QStringList nameFilters(const QString &filter);
+
+private:
+    QString m_appPath;
+    QtWebBrowser::Settings m_browser;
+    std::unique_ptr<Registry> m_registry;
+};
+
+} // namespace host::qt

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, running and testing Quenzar1 needs.
+# Idempotent: when all packages are present it does nothing and asks for no rights.
+set -euo pipefail
+
+packages=(
+    # build
+    build-essential cmake ninja-build pkg-config git
+    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev libgl-dev
+    # run: the engine's helper process and resources come with libqt6webenginecore6
+    libqt6webenginecore6-bin qt6-qpa-plugins fonts-dejavu-core fonts-liberation
+    # headless tests, screenshots and input
+    xvfb xauth x11-utils imagemagick xdotool
+    # the Windows build of the registry reader, run under Wine
+    g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
+    # sanitizers and fuzzing
+    clang-14 libfuzzer-14-dev libclang-rt-14-dev
+    # install and package checks
+    desktop-file-utils dpkg-dev fakeroot file lintian
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup: installing ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+    run=()
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    run=(sudo)
+elif command -v sudo >/dev/null 2>&1 && [ -t 0 ]; then
+    run=(sudo)
+else
+    echo "setup: these Debian packages are missing: ${missing[*]}" >&2
+    echo "setup: install them as root (apt-get install ${missing[*]}), or run this again where sudo works." >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${run[@]}" apt-get update
+"${run[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

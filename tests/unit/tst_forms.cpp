@@ -1,0 +1,210 @@
+// The forms runtime: shared instances, their lifecycle, the services' defaults and the default
+// error handling every event handler runs inside.
+#include "fakeservices.h"
+#include "host/error.h"
+#include "host/forms.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+int g_loads = 0;
+
+class TestForm : public host::Form
+{
+public:
+    static host::FormDesign makeDesign(const QString &name,
+                                       host::FormDesign::StartUpPosition position)
+    {
+        host::FormDesign d;
+        d.name = name;
+        d.caption = "Design caption";
+        d.clientWidth = 3000;
+        d.clientHeight = 1500;
+        d.startUpPosition = position;
+        d.left = 3375;
+        d.top = 2520;
+        d.borderStyle = host::FormDesign::BorderStyle::FixedToolWindow;
+        return d;
+    }
+
+    TestForm(host::Runtime &runtime, const QString &name,
+             host::FormDesign::StartUpPosition position)
+        : Form(runtime, makeDesign(name, position))
+        , button(new QPushButton("Fail", client()))
+    {
+        handle(button, &QPushButton::clicked, [this] {
+            ++clicks;
+            throw host::Error("The disk is full.");
+        });
+    }
+
+    void Form_Load() override
+    {
+        ++g_loads;
+        setCaption("Loaded caption");
+    }
+
+    QPushButton *button;
+    int clicks = 0;
+};
+
+} // namespace
+
+class tst_Forms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        g_loads = 0;
+        m_services = std::make_unique<fakes::FakeServices>();
+        m_runtime = std::make_unique<host::Runtime>(*m_services);
+        for (const char *name : {"frmOne", "frmTwo"}) {
+            m_runtime->registerForm(name, [name](host::Runtime &r) {
+                return new TestForm(r, name, host::FormDesign::StartUpPosition::Manual);
+            });
+        }
+    }
+
+    void cleanup()
+    {
+        m_runtime.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(QApplication::topLevelWidgets().isEmpty(), "a window was left behind");
+    }
+
+    void showCreatesOneSharedInstance()
+    {
+        host::Form *first = m_runtime->Show("frmOne");
+        host::Form *second = m_runtime->Show("frmOne");
+        QCOMPARE(first, second);
+        QCOMPARE(g_loads, 1);
+        QCOMPARE(first->Caption(), QString("Loaded caption"));
+        QVERIFY(first->isVisible());
+        QCOMPARE(m_runtime->instance("frmOne"), first);
+        QCOMPARE(m_runtime->instance("frmTwo"), nullptr);
+    }
+
+    void manualPositionPlacesTheWindow()
+    {
+        host::Form *form = m_runtime->Show("frmOne");
+        QCOMPARE(form->pos(), QPoint(3375 / 15, 2520 / 15));
+        QCOMPARE(form->client()->size(), QSize(200, 100));
+    }
+
+    void hideKeepsStateAndPlace()
+    {
+        host::Form *form = m_runtime->Show("frmOne");
+        form->setCaption("Changed while shown");
+        form->move(40, 60);
+        const QPoint place = form->pos();
+        m_runtime->Hide("frmOne");
+        QVERIFY(!form->isVisible());
+        QCOMPARE(m_runtime->instance("frmOne"), form);
+        form->move(500, 500); // the system may move a hidden window; Show brings it back
+        QCOMPARE(m_runtime->Show("frmOne"), form);
+        QCOMPARE(g_loads, 1);
+        QCOMPARE(form->Caption(), QString("Changed while shown"));
+        QCOMPARE(form->pos(), place);
+    }
+
+    void unloadAndCloseBoxLoadAnew_data()
+    {
+        QTest::addColumn<bool>("byCloseBox");
+        QTest::newRow("Unload") << false;
+        QTest::newRow("close box") << true;
+    }
+
+    void unloadAndCloseBoxLoadAnew()
+    {
+        QFETCH(bool, byCloseBox);
+        m_runtime->Show("frmTwo"); // keeps the program running
+        QPointer<host::Form> form = m_runtime->Show("frmOne");
+        form->setCaption("Changed while shown");
+        QSignalSpy unloaded(m_runtime.get(), &host::Runtime::formUnloaded);
+        if (byCloseBox)
+            QVERIFY(form->close());
+        else
+            m_runtime->Unload("frmOne");
+        QCOMPARE(unloaded.count(), 1);
+        QCOMPARE(m_runtime->instance("frmOne"), nullptr);
+        QTRY_VERIFY(form.isNull());
+        host::Form *again = m_runtime->Show("frmOne");
+        QCOMPARE(g_loads, 3);
+        QCOMPARE(again->Caption(), QString("Loaded caption"));
+        QCOMPARE(m_services->ends, 0);
+    }
+
+    // The program ends when its last visible window closes; hidden windows do not keep it.
+    void endsWhenTheLastVisibleWindowCloses_data()
+    {
+        QTest::addColumn<bool>("hideSecond");
+        QTest::addColumn<int>("ends");
+        QTest::newRow("other window shown") << false << 0;
+        QTest::newRow("other window hidden") << true << 1;
+    }
+
+    void endsWhenTheLastVisibleWindowCloses()
+    {
+        QFETCH(bool, hideSecond);
+        QFETCH(int, ends);
+        m_runtime->Show("frmOne");
+        m_runtime->Show("frmTwo");
+        if (hideSecond)
+            m_runtime->Hide("frmTwo");
+        m_runtime->instance("frmOne")->close();
+        QCOMPARE(m_services->ends, ends);
+    }
+
+    void showOfAnUnknownWindowRaises()
+    {
+        QVERIFY_THROWS_EXCEPTION(host::Error, m_runtime->Show("frmNone"));
+    }
+
+    void msgBoxTitleDefaultsToTheApplicationTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << QString() << "Quenzar1";
+        QTest::newRow("given") << "Quenzar Notice" << "Quenzar Notice";
+    }
+
+    void msgBoxTitleDefaultsToTheApplicationTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        m_services->msgBoxAnswers = {host::vbNo};
+        QCOMPARE(m_runtime->MsgBox("Sure?", host::vbExclamation + host::vbYesNo, title),
+                 int(host::vbNo));
+        QCOMPARE(m_services->msgBoxes.size(), 1);
+        QCOMPARE(m_services->msgBoxes[0].title, shown);
+        QCOMPARE(m_services->msgBoxes[0].buttons, 52);
+    }
+
+    // An error no handler traps is shown once, titled with the application title, and the
+    // program goes on: the next event is handled as usual.
+    void untrappedErrorShowsOneBoxAndGoesOn()
+    {
+        auto *form = static_cast<TestForm *>(m_runtime->Show("frmOne"));
+        form->button->click();
+        QCOMPARE(m_services->msgBoxes.size(), 1);
+        QCOMPARE(m_services->msgBoxes[0].prompt, QString("The disk is full."));
+        QCOMPARE(m_services->msgBoxes[0].title, QString("Quenzar1"));
+        QCOMPARE(m_services->ends, 0);
+        form->button->click();
+        QCOMPARE(form->clicks, 2);
+        QCOMPARE(m_services->msgBoxes.size(), 2);
+    }
+
+private:
+    std::unique_ptr<fakes::FakeServices> m_services;
+    std::unique_ptr<host::Runtime> m_runtime;
+};
+
+QTEST_MAIN(tst_Forms)
+#include "tst_forms.moc"

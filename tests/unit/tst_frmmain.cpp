@@ -1,0 +1,285 @@
+// The main window read back against its design: settings, controls, toolbar, menus and the
+// state it starts in.
+#include "fakeservices.h"
+#include "host/design.h"
+#include "host/forms.h"
+#include "main_window/frmmain.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+
+using host::design::designRect;
+
+class tst_frmMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_services = std::make_unique<fakes::FakeServices>();
+        m_runtime = std::make_unique<host::Runtime>(*m_services);
+        m_runtime->registerForm("frmMain", [](host::Runtime &r) { return new frmMain(r); });
+        m_form = static_cast<frmMain *>(m_runtime->Show("frmMain"));
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    }
+
+    void cleanup()
+    {
+        m_runtime.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(QApplication::topLevelWidgets().isEmpty(), "a window was left behind");
+    }
+
+    void startsAsDesigned()
+    {
+        QVERIFY(m_form->isMaximized());
+        QCOMPARE(m_form->Caption(), QString("--==[ Quenzar1 ]==--"));
+        QCOMPARE(m_form->StatusBar2->SimpleText(), QString("Quenzar1. Ready for Input."));
+        QCOMPARE(m_form->Text1->text(), QString("http://"));
+        QVERIFY(!m_form->windowIcon().isNull());
+        // No page is loaded at start.
+        QVERIFY(m_services->browser()->log.isEmpty());
+    }
+
+    // Controls in twips, measured from the client area or, for Command2 and Label2, from the
+    // toolbar that holds them. The two docked bars are read at the design's client size.
+    void controlGeometry_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("rect");
+        QTest::newRow("StatusBar2") << "StatusBar2" << QRect(0, 10170, 15270, 255);
+        QTest::newRow("Command1") << "Command1" << QRect(14880, 1080, 495, 255);
+        QTest::newRow("Combo1") << "Combo1" << QRect(9360, 0, 1455, 315);
+        QTest::newRow("Text1") << "Text1" << QRect(0, 1080, 15255, 285);
+        QTest::newRow("WebBrowser1") << "WebBrowser1" << QRect(0, 1080, 15375, 9255);
+        QTest::newRow("Toolbar1") << "Toolbar1" << QRect(0, 0, 15270, 1110);
+        QTest::newRow("Command2") << "Command2" << QRect(6600, 0, 2295, 1155);
+        QTest::newRow("Label2") << "Label2" << QRect(6120, 3120, 9495, 255);
+        QTest::newRow("StatusBar1") << "StatusBar1" << QRect(8880, 240, 6375, 735);
+    }
+
+    void controlGeometry()
+    {
+        QFETCH(QString, control);
+        QFETCH(QRect, rect);
+        m_form->showNormal();
+        m_form->client()->resize(host::design::twipsToPixels(15270),
+                                 host::design::twipsToPixels(10425));
+        auto *widget = m_form->findChild<QWidget *>(control);
+        QVERIFY(widget);
+        QCOMPARE(designRect(widget), rect);
+    }
+
+    // Only the two docked bars follow the window's width; nothing else moves or stretches.
+    void dockedBarsFollowTheWidth()
+    {
+        m_form->showNormal();
+        m_form->client()->resize(host::design::twipsToPixels(19500),
+                                 host::design::twipsToPixels(12000));
+        QCOMPARE(designRect(m_form->Toolbar1), QRect(0, 0, 19500, 1110));
+        QCOMPARE(designRect(m_form->StatusBar2), QRect(0, 12000 - 255, 19500, 255));
+        QCOMPARE(designRect(m_form->WebBrowser1), QRect(0, 1080, 15375, 9255));
+        QCOMPARE(designRect(m_form->Text1), QRect(0, 1080, 15255, 285));
+    }
+
+    void stackingOfOverlaps()
+    {
+        // A widget later among its siblings lies above an earlier one.
+        const QObjectList order = m_form->client()->children();
+        const auto above = [&](QWidget *upper, QWidget *lower) {
+            return order.indexOf(upper) > order.indexOf(lower);
+        };
+        QVERIFY(above(m_form->Text1, m_form->Toolbar1));
+        QVERIFY(above(m_form->Command1, m_form->Text1));
+        QVERIFY(above(m_form->Text1, m_form->WebBrowser1));
+        QVERIFY(above(m_form->StatusBar2, m_form->WebBrowser1));
+        QVERIFY(above(m_form->StatusBar1, m_form->Toolbar1));
+        // Command2 is cut by the toolbar's lower edge, Label2 lies wholly below it.
+        QCOMPARE(m_form->Command2->parentWidget(), m_form->Toolbar1);
+        QVERIFY(m_form->Command2->geometry().bottom() > m_form->Toolbar1->height());
+        QVERIFY(m_form->Label2->geometry().top() > m_form->Toolbar1->height());
+        QVERIFY(m_form->Label2->visibleRegion().isEmpty());
+        QVERIFY(!m_form->Combo1->isVisible());
+        QCOMPARE(m_form->Combo1->currentText(), QString("Combo1"));
+        QCOMPARE(m_form->Label2->text(), QString("ff"));
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<uint>("value");
+        QTest::newRow("window back") << "client" << int(QPalette::Window) << 0x80000012u;
+        QTest::newRow("window fore") << "client" << int(QPalette::WindowText) << 0x8000000Eu;
+        QTest::newRow("Text1 back") << "Text1" << int(QPalette::Base) << 0x80000007u;
+        QTest::newRow("Text1 text") << "Text1" << int(QPalette::Text) << 0x80000005u;
+        QTest::newRow("GO! back") << "Command1" << int(QPalette::Button) << 0x80000000u;
+    }
+
+    void colours()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, role);
+        QFETCH(uint, value);
+        auto *widget = m_form->findChild<QWidget *>(control);
+        QVERIFY(widget);
+        QCOMPARE(widget->palette().color(QPalette::ColorRole(role)), host::design::colour(value));
+    }
+
+    void pointersAndFonts()
+    {
+        QCOMPARE(m_form->client()->cursor().hotSpot(), QPoint(16, 14));
+        QCOMPARE(m_form->Command1->cursor().hotSpot(), QPoint(12, 1));
+        QCOMPARE(m_form->Text1->cursor().shape(), Qt::IBeamCursor);
+        QVERIFY(!m_form->client()->cursor().pixmap().isNull());
+        const QFont font = m_form->Command2->font();
+        QCOMPARE(font.family(), QString("MS Sans Serif"));
+        QCOMPARE(font.pointSizeF(), 13.5);
+        QCOMPARE(font.weight(), QFont::Normal);
+        QCOMPARE(m_form->Command1->text(), QString("GO!"));
+        QVERIFY(!m_form->Command1->isDefault() && !m_form->Command1->autoDefault());
+        QCOMPARE(m_form->Command2->text(), QString("Lanch AllAdvantage Mode!"));
+        QCOMPARE(m_form->Text1->toolTip(), QString("Address Bar"));
+        QVERIFY(m_form->StatusBar1->SimpleText().contains("0.1"));
+    }
+
+    void tabOrder()
+    {
+        QStringList order;
+        QWidget *w = m_form->WebBrowser1;
+        do {
+            if (w->isVisibleTo(m_form) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled())
+                order << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w != m_form->WebBrowser1);
+        QCOMPARE(order, QStringList({"WebBrowser1", "Text1", "Command1", "Command2"}));
+    }
+
+    void toolbarButtons()
+    {
+        const QStringList expected = {
+            "Back|keyBack|Go back a page",
+            "Forward|keyForward|Go forward a page",
+            "Reload|keyReload|Reload the current page",
+            "Home|keyHome|Go to the home page",
+            "Search|keySearch|Go to the search page",
+            "Pr0n|keyPron|Pr0n...",
+            "Stop|keyStop|Stop loading current page",
+            "Clear All|keyClear|Clear Address Box and Browser Window",
+        };
+        QStringList actual;
+        int left = 0;
+        for (const host::design::Button &b : m_form->Toolbar1->buttons()) {
+            actual << b.Caption + "|" + b.Key + "|" + b.ToolTip;
+            QCOMPARE(b.Image, b.Key);
+            QToolButton *widget = m_form->Toolbar1->buttonWidget(b.Key);
+            QCOMPARE(widget->text(), b.Caption);
+            QCOMPARE(widget->toolTip(), b.ToolTip);
+            QCOMPARE(widget->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            QVERIFY(!widget->icon().pixmap(32).toImage().isNull());
+            QCOMPARE(designRect(widget), QRect(left, 0, 825, 1020));
+            left += 825;
+        }
+        QCOMPARE(actual, expected);
+        QCOMPARE(left, 6600);
+        QCOMPARE(m_form->ImageList1,
+                 QStringList({"keyBack", "keyForward", "keyReload", "keyHome", "keySearch",
+                              "keyStop", "keyPron", "keyClear"}));
+        // Every picture is drawn, and no two are alike.
+        QSet<qint64> pictures;
+        for (const QString &key : m_form->ImageList1) {
+            const QImage image = host::design::picture(":/toolbar/" + key + ".svg").toImage();
+            QCOMPARE(image.size(), QSize(32, 32));
+            pictures.insert(image.cacheKey() ^ qHashBits(image.constBits(), image.sizeInBytes()));
+        }
+        QCOMPARE(pictures.size(), 8);
+    }
+
+    void menuTree()
+    {
+        QStringList tree;
+        std::function<void(const QList<QAction *> &, const QString &)> walk;
+        walk = [&](const QList<QAction *> &actions, const QString &indent) {
+            for (QAction *a : actions) {
+                tree << indent + a->objectName() + " " + a->text();
+                QVERIFY(a->isEnabled() && a->isVisible() && !a->isCheckable());
+                QVERIFY(a->shortcut().isEmpty());
+                if (a->menu())
+                    walk(a->menu()->actions(), indent + "  ");
+            }
+        };
+        walk(m_form->menuBar()->actions(), QString());
+        const QStringList expected = {
+            "FileMnu File",
+            "  NewMnu New",
+            "    BrowserWindowMnu Browser Window",
+            "  OpenPageMnu Open Local URL",
+            "  CrapModeMnu Crap Mode",
+            "  ExitMnu Exit",
+            "ViewMnu View",
+            "  ZeffoMnu Zeffo!",
+            "  RefreshPageMnu Refresh Page",
+            "  SkinsMnu Skins...",
+            "NavigateMnu Navigate",
+            "  ForwardMnu Forward",
+            "  BackMnu Back",
+            "  ReloadMnu Reload",
+            "  HomeMnu Home",
+            "  SearchMnu Search",
+            "  CoolLinksMnu Cool Links",
+            "QuenzarMnu Quenzar",
+            "  HelpMnu Help...",
+            "  MemberServicesMnu Member Services",
+            "  PluginsMnu Plugins",
+            "  AboutMnu About",
+        };
+        QCOMPARE(tree, expected);
+    }
+
+    void commonDialogSettings()
+    {
+        QCOMPARE(m_form->CommonDialog1.DefaultExt, QString("html"));
+        QCOMPARE(m_form->CommonDialog1.DialogTitle, QString("Open Local URL..."));
+        QCOMPARE(m_form->CommonDialog1.Filter, QString("HTML Files | *.html"));
+        QCOMPARE(m_form->CommonDialog1.InitDir, QString("\"C:\\\""));
+        QCOMPARE(m_form->CommonDialog1.InitDir.size(), 5);
+        QVERIFY(m_form->CommonDialog1.FileName.isEmpty());
+    }
+
+    void enterInTheAddressBoxStartsNothing()
+    {
+        m_form->Text1->setFocus();
+        QTest::keyClick(m_form->Text1, Qt::Key_Return);
+        QTest::keyClick(m_form->Text1, Qt::Key_Enter);
+        QVERIFY(m_services->browser()->log.isEmpty());
+        QCOMPARE(m_form->StatusBar2->SimpleText(), QString("Quenzar1. Ready for Input."));
+    }
+
+    void exitAndTheCloseBoxEndTheProgram_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Exit") << false;
+        QTest::newRow("close box") << true;
+    }
+
+    void exitAndTheCloseBoxEndTheProgram()
+    {
+        QFETCH(bool, closeBox);
+        if (closeBox)
+            QVERIFY(m_form->close());
+        else
+            m_form->ExitMnu->trigger();
+        QCOMPARE(m_services->ends, 1);
+        QVERIFY(m_services->msgBoxes.isEmpty());
+    }
+
+private:
+    std::unique_ptr<fakes::FakeServices> m_services;
+    std::unique_ptr<host::Runtime> m_runtime;
+    frmMain *m_form = nullptr;
+};
+
+QTEST_MAIN(tst_frmMain)
+#include "tst_frmmain.moc"
