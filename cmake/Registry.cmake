@@ -1,2 +1,32 @@
-# Placeholder until the registry reader lands: an empty interface target.
-add_library(quenzar1_registry INTERFACE)
+# The registry reader: plain C++ without Qt, and so the one part of the program that is also
+# built for Windows, where it reads through advapi32 and its cases run under Wine. Included
+# before the top level stops for Windows builds, so it must not need Qt.
+
+get_filename_component(_registry_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+
+add_library(quenzar1_registry STATIC
+    ${_registry_dir}/host/registry.h
+    ${_registry_dir}/host/registry_memory.h ${_registry_dir}/host/registry_memory.cpp
+    ${_registry_dir}/about/getkeyvalue.h ${_registry_dir}/about/getkeyvalue.cpp
+)
+if(WIN32)
+    target_sources(quenzar1_registry PRIVATE ${_registry_dir}/host/registry_win32.cpp)
+    target_link_libraries(quenzar1_registry PRIVATE advapi32)
+else()
+    target_sources(quenzar1_registry PRIVATE ${_registry_dir}/host/registry_portable.cpp)
+endif()
+target_include_directories(quenzar1_registry PUBLIC ${_registry_dir})
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(quenzar1_registry PRIVATE -Wall -Wextra -Wpedantic -Wconversion)
+endif()
+
+if(WIN32)
+    # The program file's version resource, compiled here so that every Windows build proves it.
+    enable_language(RC)
+    add_library(quenzar1_version_resource OBJECT ${_registry_dir}/resources/quenzar1.rc)
+
+    # The native build reaches tests/registry through tests/; this one stops before that.
+    if(BUILD_TESTING)
+        add_subdirectory(${_registry_dir}/tests/registry ${CMAKE_BINARY_DIR}/tests/registry)
+    endif()
+endif()
