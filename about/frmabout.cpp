@@ -1,0 +1,215 @@
+#include "about/frmabout.h"
+
+#include "about/getkeyvalue.h"
+#include "host/app.h"
+#include "host/registry.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <exception>
+#include <string>
+
+using namespace host;
+using namespace host::design;
+
+namespace {
+
+// Where Windows records the system-information tool: its full path, or else the folder that
+// holds MSINFO32.EXE.
+const std::string gREGKEYSYSINFO = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+const std::string gREGVALSYSINFO = "PATH";
+const std::string gREGKEYSYSINFOLOC = "SOFTWARE\\Microsoft\\Shared Tools Location";
+const std::string gREGVALSYSINFOLOC = "MSINFO";
+
+// Controls of default colours keep the desktop's, not the black and white the window's own
+// colours would pass down to every child.
+void useSystemColours(QWidget *widget)
+{
+    const QPalette system = QApplication::palette();
+    QPalette palette;
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = QPalette::ColorGroup(group);
+            const auto r = QPalette::ColorRole(role);
+            palette.setColor(g, r, system.color(g, r));
+        }
+    }
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+namespace about {
+
+Line::Line(int X1, int Y1, int X2, quint32 BorderColor, int BorderWidth, QWidget *parent)
+    : QWidget(parent)
+    , m_colour(colour(BorderColor))
+    , m_width(BorderWidth)
+{
+    const int left = twipsToPixels(X1);
+    setGeometry(left, twipsToPixels(Y1), twipsToPixels(X2) - left, BorderWidth);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Line::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_colour);
+}
+
+} // namespace about
+
+FormDesign frmAbout::formDesign()
+{
+    FormDesign d;
+    d.name = QString::fromLatin1(Name);
+    d.caption = QStringLiteral("About Quenzar1");
+    d.clientWidth = 5730;
+    d.clientHeight = 3555;
+    d.startUpPosition = FormDesign::StartUpPosition::Manual;
+    d.left = 2340;
+    d.top = 1890;
+    d.borderStyle = FormDesign::BorderStyle::FixedToolWindow;
+    d.minButton = false;
+    d.maxButton = false;
+    d.showInTaskbar = false;
+    d.hasIcon = false;
+    d.look.backColor = 0x80000012;
+    d.look.foreColor = 0x8000000E;
+    return d;
+}
+
+frmAbout::frmAbout(Runtime &runtime)
+    : Form(runtime, formDesign())
+{
+    createControls();
+    handle(cmdOK, &QPushButton::clicked, [this] { cmdOK_Click(); });
+    handle(cmdSysInfo, &QPushButton::clicked, [this] { cmdSysInfo_Click(); });
+}
+
+void frmAbout::createControls()
+{
+    QWidget *area = client();
+    const auto label
+        = [area](const char *name, int left, int top, int width, int height, quint32 fore) {
+              auto *l = new Label(QString(), area);
+              l->setObjectName(QString::fromLatin1(name));
+              place(l, left, top, width, height);
+              applyLook(l, {0x80000012, fore, Pointer::Default, {}});
+              return l;
+          };
+
+    // The picture box's default border is a sunken 3D frame; the icon fills the rest, which is
+    // 32 pixels at the usual 96 DPI.
+    picIcon = new QLabel(area);
+    picIcon->setObjectName("picIcon");
+    picIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    picIcon->setLineWidth(2);
+    picIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(picIcon, 240, 240, 540, 540);
+    const int iconSize = picIcon->contentsRect().width();
+    picIcon->setPixmap(programIcon().pixmap(iconSize, iconSize));
+    useSystemColours(picIcon);
+    picIcon->setAutoFillBackground(true);
+    // A picture box is a tab stop of its own.
+    picIcon->setFocusPolicy(Qt::StrongFocus);
+
+    lblTitle = label("lblTitle", 1050, 240, 3885, 480, 0x00FFFFFF);
+    lblVersion = label("lblVersion", 1050, 780, 3885, 225, 0x80000014);
+    lblDescription = label("lblDescription", 1050, 1125, 3885, 1170, 0x00FFFFFF);
+    lblDescription->setText(
+        QStringLiteral("Quenzar1 is written by the Quenzar1 developers, quenzar1@example.org. "
+                       "Please send your error reports, comments and ideas to that address."));
+
+    // An etched rule: the grey stroke lies 15 twips above and left of the white one.
+    Line1[1] = new about::Line(90, 2445, 5654, 0x00808080, 1, area);
+    Line1[1]->setObjectName("Line1(1)");
+    Line1[0] = new about::Line(105, 2460, 5654, 0x00FFFFFF, 2, area);
+    Line1[0]->setObjectName("Line1(0)");
+
+    lblDisclaimer = label("lblDisclaimer", 255, 2625, 3870, 825, 0x00FFFFFF);
+    lblDisclaimer->setText(QStringLiteral("Warning: Quenzar1 is unfinished software. It comes "
+                                          "with no warranty, and you use it at your own risk."));
+
+    cmdOK = new CommandButton(QStringLiteral("OK"), area);
+    cmdOK->setObjectName("cmdOK");
+    place(cmdOK, 4245, 2625, 1260, 345);
+    useSystemColours(cmdOK);
+
+    cmdSysInfo = new CommandButton(QStringLiteral("&System Info..."), area);
+    cmdSysInfo->setObjectName("cmdSysInfo");
+    place(cmdSysInfo, 4260, 3075, 1245, 345);
+    useSystemColours(cmdSysInfo);
+
+    QWidget::setTabOrder(cmdOK, picIcon);
+    QWidget::setTabOrder(picIcon, cmdSysInfo);
+    cmdOK->setFocus();
+}
+
+void frmAbout::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        cmdOK->click();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // A focused command button takes Enter itself; anywhere else it presses the default.
+        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
+        (focused && focused->isEnabled() ? focused : cmdOK)->click();
+        return;
+    }
+    default:
+        Form::keyPressEvent(event);
+    }
+}
+
+void frmAbout::Form_Load()
+{
+    const QString title = QString::fromLatin1(Runtime::Title);
+    setCaption("About " + title);
+    lblVersion->setText(QStringLiteral("Version %1.%2.%3")
+                            .arg(Runtime::Major)
+                            .arg(Runtime::Minor)
+                            .arg(Runtime::Revision));
+    lblTitle->setText(title);
+}
+
+void frmAbout::cmdOK_Click()
+{
+    runtime().Unload(QString::fromLatin1(Name));
+}
+
+void frmAbout::cmdSysInfo_Click()
+{
+    StartSysInfo();
+}
+
+void frmAbout::StartSysInfo()
+{
+    // Every failure on the way, of the registry, Dir or Shell, ends in the one box below.
+    try {
+        Registry &registry = runtime().services().registry();
+        std::string SysInfoPath;
+        // The path is started as it stands: a file that is missing or cannot run is a failure
+        // of Shell, and the second key is not tried then.
+        if (GetKeyValue(
+                registry, HKEY_LOCAL_MACHINE, gREGKEYSYSINFO, gREGVALSYSINFO, SysInfoPath)) {
+            runtime().Shell(QString::fromLocal8Bit(SysInfoPath), vbNormalFocus);
+            return;
+        }
+        if (GetKeyValue(
+                registry, HKEY_LOCAL_MACHINE, gREGKEYSYSINFOLOC, gREGVALSYSINFOLOC, SysInfoPath)) {
+            const QString tool = QString::fromLocal8Bit(SysInfoPath)
+                + QString::fromLatin1(PathSeparator) + QStringLiteral("MSINFO32.EXE");
+            if (!runtime().Dir(tool).isEmpty()) {
+                runtime().Shell(tool, vbNormalFocus);
+                return;
+            }
+        }
+    } catch (const std::exception &) {
+        // host::Error included: all of them mean the same to the user.
+    }
+    runtime().MsgBox(QStringLiteral("System Information Is Unavailable At This Time"), vbOKOnly);
+}
