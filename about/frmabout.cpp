@@ -22,22 +22,6 @@ const std::string gREGVALSYSINFO = "PATH";
 const std::string gREGKEYSYSINFOLOC = "SOFTWARE\\Microsoft\\Shared Tools Location";
 const std::string gREGVALSYSINFOLOC = "MSINFO";
 
-// Controls of default colours keep the desktop's, not the black and white the window's own
-// colours would pass down to every child.
-void useSystemColours(QWidget *widget)
-{
-    const QPalette system = QApplication::palette();
-    QPalette palette;
-    for (int group = 0; group < QPalette::NColorGroups; ++group) {
-        for (int role = 0; role < QPalette::NColorRoles; ++role) {
-            const auto g = QPalette::ColorGroup(group);
-            const auto r = QPalette::ColorRole(role);
-            palette.setColor(g, r, system.color(g, r));
-        }
-    }
-    widget->setPalette(palette);
-}
-
 } // namespace
 
 namespace about {
@@ -110,7 +94,6 @@ void frmAbout::createControls()
     place(picIcon, 240, 240, 540, 540);
     const int iconSize = picIcon->contentsRect().width();
     picIcon->setPixmap(programIcon().pixmap(iconSize, iconSize));
-    useSystemColours(picIcon);
     picIcon->setAutoFillBackground(true);
     // A picture box is a tab stop of its own.
     picIcon->setFocusPolicy(Qt::StrongFocus);
@@ -135,12 +118,10 @@ void frmAbout::createControls()
     cmdOK = new CommandButton(QStringLiteral("OK"), area);
     cmdOK->setObjectName("cmdOK");
     place(cmdOK, 4245, 2625, 1260, 345);
-    useSystemColours(cmdOK);
 
     cmdSysInfo = new CommandButton(QStringLiteral("&System Info..."), area);
     cmdSysInfo->setObjectName("cmdSysInfo");
     place(cmdSysInfo, 4260, 3075, 1245, 345);
-    useSystemColours(cmdSysInfo);
 
     QWidget::setTabOrder(cmdOK, picIcon);
     QWidget::setTabOrder(picIcon, cmdSysInfo);

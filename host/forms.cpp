@@ -5,20 +5,51 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
+#include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
 
 namespace host {
+
+namespace {
+
+// The client area paints the window's own background. Its colours are not handed down as a
+// palette: every control keeps its own default colours, as on the original, where a window's
+// colours never reached its controls.
+class FormClient : public QWidget
+{
+public:
+    FormClient(const design::Look &look, QWidget *parent)
+        : QWidget(parent)
+        , m_look(look)
+    {
+        if (look.pointer != design::Pointer::Default)
+            setCursor(design::cursor(look.pointer));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_look.backColor)
+            QPainter(this).fillRect(rect(), design::colour(*m_look.backColor));
+    }
+
+private:
+    design::Look m_look;
+};
+
+} // namespace
 
 Form::Form(Runtime &runtime, const FormDesign &design)
     : m_runtime(runtime)
     , m_design(design)
-    , m_client(new QWidget(this))
+    , m_client(new FormClient(design.look, this))
 {
     setObjectName(design.name);
     setWindowTitle(design.caption);
     m_client->setObjectName(QStringLiteral("client"));
     setCentralWidget(m_client);
-    design::applyLook(m_client, design.look);
     m_client->installEventFilter(this);
 
     const QSize client(design::twipsToPixels(design.clientWidth),
@@ -74,6 +105,24 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_client && event->type() == QEvent::Resize)
         layoutDocked();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void Form::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !m_confirmMaximized)
+        return;
+    if (isMaximized()) {
+        if (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMaximized)
+            m_confirmMaximized = false; // the window manager's own word
+        return;
+    }
+    // On X11 the page engine's surface makes the window map without the maximized state it
+    // asked for, and the window manager then reports it normal before the user could have
+    // done anything: ask once more, now that the window is mapped.
+    m_confirmMaximized = false;
+    if (!isMinimized())
+        QTimer::singleShot(0, this, [this] { showMaximized(); });
 }
 
 void Form::closeEvent(QCloseEvent *event)
@@ -138,8 +187,11 @@ Form *Runtime::Show(const QString &name)
         case FormDesign::StartUpPosition::WindowsDefault:
             break;
         }
-        if (d.windowState == FormDesign::WindowState::Maximized)
-            form->setWindowState(Qt::WindowMaximized);
+        if (d.windowState == FormDesign::WindowState::Maximized) {
+            // The design size stays the window's restored size.
+            form->m_confirmMaximized = true;
+            form->showMaximized();
+        }
     } else if (!form->isVisible() && form->m_hiddenAt) {
         form->move(*form->m_hiddenAt);
     }

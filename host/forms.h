@@ -70,6 +70,7 @@ protected:
     void dock(QWidget *control, design::Align align);
 
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     friend class Runtime;
@@ -82,6 +83,7 @@ private:
     std::vector<std::pair<QPointer<QWidget>, design::Align>> m_docked;
     std::optional<QPoint> m_hiddenAt;
     bool m_unloading = false;
+    bool m_confirmMaximized = false;
 };
 
 // The forms runtime: the windows' shared instances and their lifecycle, the services the

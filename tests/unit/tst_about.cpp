@@ -110,8 +110,6 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("role");
         QTest::addColumn<uint>("value");
-        QTest::newRow("window back") << "client" << int(QPalette::Window) << 0x80000012u;
-        QTest::newRow("window fore") << "client" << int(QPalette::WindowText) << 0x8000000Eu;
         QTest::newRow("lblTitle back") << "lblTitle" << int(QPalette::Window) << 0x80000012u;
         QTest::newRow("lblTitle text") << "lblTitle" << int(QPalette::WindowText) << 0x00FFFFFFu;
         QTest::newRow("lblVersion text")
@@ -141,6 +139,15 @@ private slots:
                                            : about->client()->findChild<QWidget *>(control);
         QVERIFY(widget);
         QCOMPARE(widget->palette().color(QPalette::ColorRole(role)), host::design::colour(value));
+    }
+
+    // The window's own background shows where no control stands.
+    void windowBackground()
+    {
+        frmAbout *about = showAbout();
+        const QImage shot = about->client()->grab().toImage();
+        const QPoint free(host::design::twipsToPixels(60), host::design::twipsToPixels(3500));
+        QCOMPARE(QColor(shot.pixel(free)), host::design::colour(0x80000012));
     }
 
     // The icon and the etched rule as drawn: the grey stroke one pixel above and left of the

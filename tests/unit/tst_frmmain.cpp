@@ -111,8 +111,6 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("role");
         QTest::addColumn<uint>("value");
-        QTest::newRow("window back") << "client" << int(QPalette::Window) << 0x80000012u;
-        QTest::newRow("window fore") << "client" << int(QPalette::WindowText) << 0x8000000Eu;
         QTest::newRow("Text1 back") << "Text1" << int(QPalette::Base) << 0x80000007u;
         QTest::newRow("Text1 text") << "Text1" << int(QPalette::Text) << 0x80000005u;
         QTest::newRow("GO! back") << "Command1" << int(QPalette::Button) << 0x80000000u;
@@ -126,6 +124,22 @@ private slots:
         auto *widget = m_form->findChild<QWidget *>(control);
         QVERIFY(widget);
         QCOMPARE(widget->palette().color(QPalette::ColorRole(role)), host::design::colour(value));
+    }
+
+    // The window's background shows where no control stands; its colours are not handed down.
+    void windowBackground()
+    {
+        m_form->showNormal();
+        m_form->client()->resize(host::design::twipsToPixels(20000),
+                                 host::design::twipsToPixels(12000));
+        const QImage shot = m_form->client()->grab().toImage();
+        const QPoint beyondPageArea(host::design::twipsToPixels(19000),
+                                    host::design::twipsToPixels(11000));
+        QCOMPARE(QColor(shot.pixel(beyondPageArea)), host::design::colour(0x80000012));
+        QCOMPARE(m_form->Toolbar1->palette().color(QPalette::Window),
+                 QApplication::palette().color(QPalette::Window));
+        QCOMPARE(m_form->StatusBar2->palette().color(QPalette::WindowText),
+                 QApplication::palette().color(QPalette::WindowText));
     }
 
     void pointersAndFonts()
