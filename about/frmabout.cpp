@@ -24,26 +24,6 @@ const std::string gREGVALSYSINFOLOC = "MSINFO";
 
 } // namespace
 
-namespace about {
-
-Line::Line(int X1, int Y1, int X2, quint32 BorderColor, int BorderWidth, QWidget *parent)
-    : QWidget(parent)
-    , m_colour(colour(BorderColor))
-    , m_width(BorderWidth)
-{
-    const int left = twipsToPixels(X1);
-    setGeometry(left, twipsToPixels(Y1), twipsToPixels(X2) - left, BorderWidth);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void Line::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), m_colour);
-}
-
-} // namespace about
-
 FormDesign frmAbout::formDesign()
 {
     FormDesign d;
@@ -106,9 +86,9 @@ void frmAbout::createControls()
                        "Please send your error reports, comments and ideas to that address."));
 
     // An etched rule: the grey stroke lies 15 twips above and left of the white one.
-    Line1[1] = new about::Line(90, 2445, 5654, 0x00808080, 1, area);
+    Line1[1] = new Line(90, 2445, 5654, 2445, 0x00808080, 1, area);
     Line1[1]->setObjectName("Line1(1)");
-    Line1[0] = new about::Line(105, 2460, 5654, 0x00FFFFFF, 2, area);
+    Line1[0] = new Line(105, 2460, 5654, 2460, 0x00FFFFFF, 2, area);
     Line1[0]->setObjectName("Line1(0)");
 
     lblDisclaimer = label("lblDisclaimer", 255, 2625, 3870, 825, 0x00FFFFFF);

@@ -40,41 +40,68 @@ int pixelsToTwips(int pixels)
 
 QRect twipsRect(int left, int top, int width, int height)
 {
-    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                 twipsToPixels(height));
+    return QRect(
+        twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
 // The Windows colour indexes, each mapped to the palette role that plays its part.
 QPalette::ColorRole systemColourRole(int index)
 {
     switch (index) {
-    case 0: return QPalette::Button; // scroll bar
-    case 1: return QPalette::Dark; // desktop
-    case 2: return QPalette::Highlight; // active caption
-    case 3: return QPalette::Mid; // inactive caption
-    case 4: return QPalette::Window; // menu
-    case 5: return QPalette::Base; // window background
-    case 6: return QPalette::Shadow; // window frame
-    case 7: return QPalette::WindowText; // menu text
-    case 8: return QPalette::Text; // window text
-    case 9: return QPalette::HighlightedText; // caption text
-    case 10: return QPalette::Window; // active border
-    case 11: return QPalette::Window; // inactive border
-    case 12: return QPalette::Mid; // application workspace
-    case 13: return QPalette::Highlight;
-    case 14: return QPalette::HighlightedText;
-    case 15: return QPalette::Button; // button face
-    case 16: return QPalette::Dark; // button shadow
-    case 17: return QPalette::PlaceholderText; // grey text
-    case 18: return QPalette::ButtonText;
-    case 19: return QPalette::Text; // inactive caption text
-    case 20: return QPalette::Light; // button highlight
-    case 21: return QPalette::Shadow; // 3D dark shadow
-    case 22: return QPalette::Midlight; // 3D light
-    case 23: return QPalette::ToolTipText;
-    case 24: return QPalette::ToolTipBase;
-    case 26: return QPalette::Link; // hot-tracked item
-    default: return QPalette::Window;
+    case 0:
+        return QPalette::Button; // scroll bar
+    case 1:
+        return QPalette::Dark; // desktop
+    case 2:
+        return QPalette::Highlight; // active caption
+    case 3:
+        return QPalette::Mid; // inactive caption
+    case 4:
+        return QPalette::Window; // menu
+    case 5:
+        return QPalette::Base; // window background
+    case 6:
+        return QPalette::Shadow; // window frame
+    case 7:
+        return QPalette::WindowText; // menu text
+    case 8:
+        return QPalette::Text; // window text
+    case 9:
+        return QPalette::HighlightedText; // caption text
+    case 10:
+        return QPalette::Window; // active border
+    case 11:
+        return QPalette::Window; // inactive border
+    case 12:
+        return QPalette::Mid; // application workspace
+    case 13:
+        return QPalette::Highlight;
+    case 14:
+        return QPalette::HighlightedText;
+    case 15:
+        return QPalette::Button; // button face
+    case 16:
+        return QPalette::Dark; // button shadow
+    case 17:
+        return QPalette::PlaceholderText; // grey text
+    case 18:
+        return QPalette::ButtonText;
+    case 19:
+        return QPalette::Text; // inactive caption text
+    case 20:
+        return QPalette::Light; // button highlight
+    case 21:
+        return QPalette::Shadow; // 3D dark shadow
+    case 22:
+        return QPalette::Midlight; // 3D light
+    case 23:
+        return QPalette::ToolTipText;
+    case 24:
+        return QPalette::ToolTipBase;
+    case 26:
+        return QPalette::Link; // hot-tracked item
+    default:
+        return QPalette::Window;
     }
 }
 
@@ -101,11 +128,15 @@ struct CursorPicture
 CursorPicture cursorPicture(Pointer pointer)
 {
     switch (pointer) {
-    case Pointer::ClosedHand: return {":/cursors/closed-hand.svg", {16, 14}};
-    case Pointer::PointingHand: return {":/cursors/pointing-hand.svg", {12, 1}};
-    case Pointer::FourArrows: return {":/cursors/four-arrows.svg", {15, 15}};
+    case Pointer::ClosedHand:
+        return {":/cursors/closed-hand.svg", {16, 14}};
+    case Pointer::PointingHand:
+        return {":/cursors/pointing-hand.svg", {12, 1}};
+    case Pointer::FourArrows:
+        return {":/cursors/four-arrows.svg", {15, 15}};
     case Pointer::Default:
-    case Pointer::IBeam: break;
+    case Pointer::IBeam:
+        break;
     }
     return {nullptr, {}};
 }
@@ -203,7 +234,7 @@ QRect designRect(const QWidget *widget)
 {
     const QRect r = widget->geometry();
     return QRect(pixelsToTwips(r.x()), pixelsToTwips(r.y()), pixelsToTwips(r.width()),
-                 pixelsToTwips(r.height()));
+        pixelsToTwips(r.height()));
 }
 
 CommandButton::CommandButton(const QString &caption, QWidget *parent)
@@ -233,18 +264,17 @@ void CommandButton::paintEvent(QPaintEvent *)
     if (m_graphical) {
         // A graphical button shows its own colour, not the style's gradient.
         const int inset = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this) + 1;
-        painter.fillRect(rect().adjusted(inset, inset, -inset, -inset),
-                         palette().color(QPalette::Button));
+        painter.fillRect(
+            rect().adjusted(inset, inset, -inset, -inset), palette().color(QPalette::Button));
     }
     const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) / 2;
     QRect textRect = rect().adjusted(margin, 0, -margin, 0);
     if (isDown())
         textRect.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
-                           style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::ButtonText));
-    painter.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
-                     caption);
+            style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, caption);
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
@@ -262,6 +292,48 @@ Label::Label(const QString &caption, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setTextFormat(Qt::PlainText);
     setFocusPolicy(Qt::NoFocus);
+}
+
+QFont defaultFont()
+{
+    return font({"MS Sans Serif", 8, 400});
+}
+
+PictureBox::PictureBox(const QPixmap &picture, QWidget *parent)
+    : QLabel(parent)
+{
+    setPixmap(picture);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(1);
+    setFocusPolicy(Qt::StrongFocus);
+    // The box's own face and the arrow, whatever the page around it shows.
+    applyLook(this, {0x8000000F, {}, Pointer::Default, {}});
+    setCursor(Qt::ArrowCursor);
+}
+
+Line::Line(int x1, int y1, int x2, int y2, quint32 borderColor, int borderWidth, QWidget *parent)
+    : QWidget(parent)
+    , X1(x1)
+    , Y1(y1)
+    , X2(x2)
+    , Y2(y2)
+    , BorderColor(borderColor)
+    , BorderWidth(borderWidth)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    // A wide stroke grows right of and below its line, as the original drew it: that is how two
+    // lines 15 twips apart make an etched rule, the upper stroke still showing.
+    const int left = twipsToPixels(qMin(x1, x2));
+    const int top = twipsToPixels(qMin(y1, y2));
+    setGeometry(left, top, qMax(twipsToPixels(qMax(x1, x2)) - left, borderWidth),
+                qMax(twipsToPixels(qMax(y1, y2)) - top, borderWidth));
+}
+
+void Line::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), colour(BorderColor));
 }
 
 TextBox::TextBox(const QString &text, QWidget *parent)
@@ -282,9 +354,10 @@ void TextBox::focusOutEvent(QFocusEvent *event)
     // many styles make invisible; a box that shows its selection keeps the active colours.
     if (!m_hideSelection) {
         QPalette p = palette();
-        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::Inactive, QPalette::Highlight,
+            p.color(QPalette::Active, QPalette::Highlight));
         p.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                   p.color(QPalette::Active, QPalette::HighlightedText));
+            p.color(QPalette::Active, QPalette::HighlightedText));
         setPalette(p);
     }
     QLineEdit::focusOutEvent(event);

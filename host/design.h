@@ -11,7 +11,6 @@
 #include <QRect>
 #include <QString>
 #include <QToolButton>
-
 #include <optional>
 #include <vector>
 
@@ -98,6 +97,38 @@ public:
     explicit Label(const QString &caption, QWidget *parent = nullptr);
     QString Caption() const { return text(); }
     void setCaption(const QString &caption) { setText(caption); }
+};
+
+// The face a window's controls take unless the design names another: the designer's own
+// default, for which the rectangles of the labels were drawn.
+QFont defaultFont();
+
+// A picture box: the picture at its top-left corner on the box's own face, in a sunken border.
+// Unlike a label it takes the focus.
+class PictureBox : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit PictureBox(const QPixmap &picture, QWidget *parent = nullptr);
+};
+
+// A horizontal or vertical line control, from (X1, Y1) to (X2, Y2) in twips of its container. The original was drawn
+// on its container and took no mouse input, so this one lets clicks and the pointer through.
+class Line : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Line(int x1, int y1, int x2, int y2, quint32 borderColor, int borderWidth,
+        QWidget *parent = nullptr);
+
+    const int X1, Y1, X2, Y2;
+    const quint32 BorderColor;
+    const int BorderWidth; // pixels
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // A one-line text box.

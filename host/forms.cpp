@@ -52,12 +52,12 @@ Form::Form(Runtime &runtime, const FormDesign &design)
     setCentralWidget(m_client);
     m_client->installEventFilter(this);
 
-    const QSize client(design::twipsToPixels(design.clientWidth),
-                       design::twipsToPixels(design.clientHeight));
+    const QSize client(
+        design::twipsToPixels(design.clientWidth), design::twipsToPixels(design.clientHeight));
     if (design.borderStyle == FormDesign::BorderStyle::FixedToolWindow) {
         // A tool window has no taskbar button on the desktops that honour the hint.
-        Qt::WindowFlags flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-            | Qt::WindowCloseButtonHint;
+        Qt::WindowFlags flags
+            = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         if (design.minButton)
             flags |= Qt::WindowMinimizeButtonHint;
         if (design.maxButton)
@@ -135,8 +135,7 @@ void Form::closeEvent(QCloseEvent *event)
 Runtime::Runtime(Services &services, QObject *parent)
     : QObject(parent)
     , m_services(services)
-{
-}
+{ }
 
 Runtime::~Runtime()
 {
@@ -174,8 +173,9 @@ Form *Runtime::Show(const QString &name)
         const FormDesign &d = form->design();
         switch (d.startUpPosition) {
         case FormDesign::StartUpPosition::Manual:
-            form->move(design::twipsToPixels(d.left), design::twipsToPixels(d.top));
-            form->setAttribute(Qt::WA_Moved);
+            // The stored place is the client area's corner, not the frame's.
+            form->setGeometry(QRect(
+                QPoint(design::twipsToPixels(d.left), design::twipsToPixels(d.top)), form->size()));
             break;
         case FormDesign::StartUpPosition::CenterScreen:
             if (const QScreen *screen = form->screen()) {
@@ -260,8 +260,8 @@ QWidget *Runtime::activeForm() const
 
 int Runtime::MsgBox(const QString &prompt, int buttons, const QString &title)
 {
-    return m_services.MsgBox(activeForm(), prompt, buttons,
-                             title.isNull() ? QString::fromLatin1(Title) : title);
+    return m_services.MsgBox(
+        activeForm(), prompt, buttons, title.isNull() ? QString::fromLatin1(Title) : title);
 }
 
 qint64 Runtime::Shell(const QString &pathName, int windowStyle)

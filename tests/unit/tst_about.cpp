@@ -77,9 +77,10 @@ private slots:
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QCOMPARE(about->minimumSize(), about->maximumSize());
         QCOMPARE(designRect(about->client()).size(), QSize(5730, 3555));
-        // The stored position is where the runtime puts the window, as it does for every form.
-        QCOMPARE(QPoint(host::design::pixelsToTwips(about->x()),
-                     host::design::pixelsToTwips(about->y())),
+        // The stored position is the client area's corner on the screen.
+        const QPoint client = about->client()->mapToGlobal(QPoint(0, 0));
+        QCOMPARE(QPoint(host::design::pixelsToTwips(client.x()),
+                     host::design::pixelsToTwips(client.y())),
             QPoint(2340, 1890));
     }
 

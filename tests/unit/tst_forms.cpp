@@ -16,8 +16,8 @@ int g_loads = 0;
 class TestForm : public host::Form
 {
 public:
-    static host::FormDesign makeDesign(const QString &name,
-                                       host::FormDesign::StartUpPosition position)
+    static host::FormDesign makeDesign(
+        const QString &name, host::FormDesign::StartUpPosition position)
     {
         host::FormDesign d;
         d.name = name;
@@ -31,8 +31,8 @@ public:
         return d;
     }
 
-    TestForm(host::Runtime &runtime, const QString &name,
-             host::FormDesign::StartUpPosition position)
+    TestForm(
+        host::Runtime &runtime, const QString &name, host::FormDesign::StartUpPosition position)
         : Form(runtime, makeDesign(name, position))
         , button(new QPushButton("Fail", client()))
     {
@@ -93,7 +93,7 @@ private slots:
     void manualPositionPlacesTheWindow()
     {
         host::Form *form = m_runtime->Show("frmOne");
-        QCOMPARE(form->pos(), QPoint(3375 / 15, 2520 / 15));
+        QCOMPARE(form->geometry().topLeft(), QPoint(3375 / 15, 2520 / 15));
         QCOMPARE(form->client()->size(), QSize(200, 100));
     }
 
@@ -171,7 +171,8 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("shown");
         QTest::newRow("none") << QString() << "Quenzar1";
-        QTest::newRow("given") << "Quenzar Notice" << "Quenzar Notice";
+        QTest::newRow("given") << "Quenzar Notice"
+                               << "Quenzar Notice";
     }
 
     void msgBoxTitleDefaultsToTheApplicationTitle()
@@ -180,7 +181,7 @@ private slots:
         QFETCH(QString, shown);
         m_services->msgBoxAnswers = {host::vbNo};
         QCOMPARE(m_runtime->MsgBox("Sure?", host::vbExclamation + host::vbYesNo, title),
-                 int(host::vbNo));
+            int(host::vbNo));
         QCOMPARE(m_services->msgBoxes.size(), 1);
         QCOMPARE(m_services->msgBoxes[0].title, shown);
         QCOMPARE(m_services->msgBoxes[0].buttons, 52);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "host/forms.h"
+
+// The Cool Links window: two link-styled labels and a note. It has no code of its own, so a
+// click on a label opens nothing however much it looks like a link.
+class frmLinks : public host::Form
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *Name = "frmLinks";
+
+    explicit frmLinks(host::Runtime &runtime);
+
+    static host::FormDesign formDesign();
+
+    // Controls.
+    host::design::Label *Label1;
+    host::design::Label *Label3;
+    host::design::Label *Label2;
+};

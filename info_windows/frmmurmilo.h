@@ -1,0 +1,31 @@
+#pragma once
+
+#include "host/design.h"
+#include "host/forms.h"
+
+// The first plug-in page: announces Murmilo and leads on to the second page or back to the
+// main window.
+class frmMurmilo : public host::Form
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *Name = "frmMurmilo";
+
+    explicit frmMurmilo(host::Runtime &runtime);
+
+    static host::FormDesign formDesign();
+
+    // Controls.
+    host::design::PictureBox *Picture1;
+    host::design::Label *Label1;
+    host::design::Label *Label2;
+    host::design::Line *Line1;
+    host::design::Label *Label3;
+    host::design::CommandButton *Command1;
+    host::design::CommandButton *Command2;
+
+    // Handlers.
+    void Command1_Click();
+    void Command2_Click();
+};
