@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtGlobal>
+
+QT_BEGIN_NAMESPACE
+class QWebEngineProfile;
+QT_END_NAMESPACE
+
+namespace host::qt {
+
+// Sets up Qt WebEngine for this process. Call it before the QApplication is made (the program,
+// the end-to-end tests and the benchmarks do): it shares OpenGL contexts, quiets Chromium's
+// background network traffic and, only when running as root, where Chromium's sandbox cannot
+// start, turns the sandbox off and says so on stderr.
+void prepareEngine();
+
+// The one engine profile of this process, made on first use and owned by the application. It is
+// off the record: cookies, cache and storage live in memory only, so the program writes nothing
+// and two copies of it never share a profile on disk. Needs the QApplication.
+QWebEngineProfile *profile();
+
+} // namespace host::qt

@@ -1,0 +1,241 @@
+#include "httpserver.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace testsupport {
+
+HttpServer::HttpServer(QObject *parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
+}
+
+HttpServer::~HttpServer()
+{
+    // Held and delayed answers die with their sockets; the client sees the connection close.
+    const QList<QTcpSocket *> sockets = m_buffers.keys();
+    m_buffers.clear();
+    m_held.clear();
+    for (QTcpSocket *socket : sockets) {
+        disconnect(socket, nullptr, this, nullptr);
+        socket->abort();
+    }
+}
+
+bool HttpServer::listen()
+{
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 HttpServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QUrl HttpServer::url(const QString &path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+}
+
+void HttpServer::setHandler(const QString &path, Handler handler)
+{
+    m_handlers.insert(path, std::move(handler));
+}
+
+void HttpServer::setResponse(const QString &path, const Response &response)
+{
+    setHandler(path, [response](const Request &) { return response; });
+}
+
+void HttpServer::setPage(
+    const QString &path, const QString &title, const QString &bodyHtml, int status)
+{
+    Response response;
+    response.status = status;
+    response.body = page(title, bodyHtml);
+    setResponse(path, response);
+}
+
+void HttpServer::setRedirect(const QString &path, const QString &target, int status)
+{
+    Response response;
+    response.status = status;
+    response.body = page(QStringLiteral("Moved"), QString());
+    response.headers.append({"Location", target.toUtf8()});
+    setResponse(path, response);
+}
+
+void HttpServer::removeHandler(const QString &path)
+{
+    m_handlers.remove(path);
+}
+
+void HttpServer::release(const QString &path)
+{
+    const QList<Held> held = m_held;
+    m_held.clear();
+    for (const Held &h : held) {
+        if (h.path != path) {
+            m_held.append(h);
+            continue;
+        }
+        if (h.socket)
+            write(h.socket, h.response);
+    }
+}
+
+int HttpServer::heldCount(const QString &path) const
+{
+    int n = 0;
+    for (const Held &h : m_held) {
+        if (h.socket && (path.isEmpty() || h.path == path))
+            ++n;
+    }
+    return n;
+}
+
+int HttpServer::requestCount(const QString &path) const
+{
+    return int(m_requests.count(path));
+}
+
+void HttpServer::resetCounts()
+{
+    m_requests.clear();
+}
+
+QByteArray HttpServer::page(const QString &title, const QString &bodyHtml)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
+                          "</head><body>%2</body></html>")
+        .arg(title.toHtmlEscaped(), bodyHtml)
+        .toUtf8();
+}
+
+QByteArray HttpServer::reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+void HttpServer::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        m_buffers.insert(socket, QByteArray());
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void HttpServer::onReadyRead(QTcpSocket *socket)
+{
+    auto it = m_buffers.find(socket);
+    if (it == m_buffers.end())
+        return;
+    it->append(socket->readAll());
+    Request request;
+    // One request per connection: every answer closes it.
+    if (takeRequest(*it, request)) {
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        m_requests.append(request.path);
+        emit requestReceived(request.path);
+        answer(socket, request);
+    }
+}
+
+bool HttpServer::takeRequest(QByteArray &buffer, Request &request)
+{
+    const int headerEnd = int(buffer.indexOf("\r\n\r\n"));
+    if (headerEnd < 0)
+        return false;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const int colon = int(line.indexOf(':'));
+        if (colon > 0)
+            request.headers.insert(
+                line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    const int length = request.headers.value("content-length", "0").toInt();
+    if (buffer.size() < headerEnd + 4 + length)
+        return false;
+    request.method = requestLine.value(0);
+    const QUrl target(QString::fromLatin1(requestLine.value(1)));
+    request.path = target.path();
+    request.query = target.query();
+    request.body = buffer.mid(headerEnd + 4, length);
+    buffer.remove(0, headerEnd + 4 + length);
+    return true;
+}
+
+void HttpServer::answer(QTcpSocket *socket, const Request &request)
+{
+    Response response;
+    const auto handler = m_handlers.constFind(request.path);
+    if (handler != m_handlers.constEnd()) {
+        response = (*handler)(request);
+    } else {
+        response.status = 404;
+        response.body = page(QStringLiteral("Not found"), QStringLiteral("<p>No such page.</p>"));
+    }
+    if (response.hold) {
+        m_held.append({socket, request.path, response});
+    } else if (response.delayMs > 0) {
+        QPointer<QTcpSocket> guarded(socket);
+        QTimer::singleShot(response.delayMs, this, [guarded, response] {
+            if (guarded)
+                write(guarded, response);
+        });
+    } else {
+        write(socket, response);
+    }
+}
+
+void HttpServer::write(QTcpSocket *socket, const Response &response)
+{
+    if (socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+        + reasonPhrase(response.status) + "\r\n";
+    if (response.status != 204 && response.status != 304) {
+        head += "Content-Type: " + response.contentType + "\r\n";
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    }
+    head += "Cache-Control: no-store\r\nConnection: close\r\n";
+    for (const auto &header : response.headers)
+        head += header.first + ": " + header.second + "\r\n";
+    head += "\r\n";
+    socket->write(head);
+    if (response.status != 204 && response.status != 304)
+        socket->write(response.body);
+    socket->disconnectFromHost();
+}
+
+} // namespace testsupport
