@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace host {
@@ -49,6 +50,7 @@ Form::Form(Runtime &runtime, const FormDesign &design)
     setObjectName(design.name);
     setWindowTitle(design.caption);
     m_client->setObjectName(QStringLiteral("client"));
+    m_client->setFont(design.look.font ? design::font(*design.look.font) : design::defaultFont());
     setCentralWidget(m_client);
     m_client->installEventFilter(this);
 
@@ -81,6 +83,19 @@ Form::Form(Runtime &runtime, const FormDesign &design)
 
 Form::~Form() = default;
 
+void Form::bringToFront()
+{
+    raise();
+    activateWindow();
+    // A window that is not mapped yet cannot be activated; the window manager then keeps the
+    // focus where the user clicked last, and the new window opens behind. Ask again as soon as
+    // it is on the screen.
+    if (QWindow *window = windowHandle(); window && !window->isExposed()) {
+        m_activateWhenExposed = true;
+        window->installEventFilter(this);
+    }
+}
+
 void Form::dock(QWidget *control, design::Align align)
 {
     m_docked.emplace_back(control, align);
@@ -102,6 +117,15 @@ void Form::layoutDocked()
 
 bool Form::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_activateWhenExposed && watched == windowHandle() && event->type() == QEvent::Expose
+        && windowHandle()->isExposed()) {
+        m_activateWhenExposed = false;
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] {
+            raise();
+            activateWindow();
+        });
+    }
     if (watched == m_client && event->type() == QEvent::Resize)
         layoutDocked();
     return QMainWindow::eventFilter(watched, event);
@@ -196,8 +220,7 @@ Form *Runtime::Show(const QString &name)
         form->move(*form->m_hiddenAt);
     }
     form->show();
-    form->raise();
-    form->activateWindow();
+    form->bringToFront();
     return form;
 }
 

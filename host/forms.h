@@ -5,11 +5,10 @@
 
 #include <QMainWindow>
 #include <QPointer>
-
 #include <functional>
+#include <map>
 #include <optional>
 #include <type_traits>
-#include <map>
 
 namespace host {
 
@@ -66,6 +65,9 @@ protected:
     template<typename Sender, typename Signal, typename Handler>
     void handle(Sender *sender, Signal signal, Handler handler);
 
+    // Raises the window and gives it the focus, also when it is only about to be mapped.
+    void bringToFront();
+
     // Keeps a control docked to the top or bottom edge of the client area at its height.
     void dock(QWidget *control, design::Align align);
 
@@ -84,6 +86,7 @@ private:
     std::optional<QPoint> m_hiddenAt;
     bool m_unloading = false;
     bool m_confirmMaximized = false;
+    bool m_activateWhenExposed = false;
 };
 
 // The forms runtime: the windows' shared instances and their lifecycle, the services the
@@ -114,8 +117,10 @@ public:
     void Unload(const QString &name);
     // The loaded instance, or null.
     Form *instance(const QString &name) const;
-    template<typename T>
-    T *instance(const QString &name) const { return qobject_cast<T *>(instance(name)); }
+    template<typename T> T *instance(const QString &name) const
+    {
+        return qobject_cast<T *>(instance(name));
+    }
 
     // The services, with the runtime's own defaults filled in.
     int MsgBox(const QString &prompt, int buttons = vbOKOnly, const QString &title = QString());

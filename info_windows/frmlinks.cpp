@@ -4,7 +4,6 @@
 
 using namespace host;
 using namespace host::design;
-using host::design::defaultFont;
 
 FormDesign frmLinks::formDesign()
 {
@@ -30,7 +29,6 @@ frmLinks::frmLinks(Runtime &runtime)
     : Form(runtime, formDesign())
 {
     QWidget *area = client();
-    area->setFont(defaultFont());
 
     Label1 = new Label(QStringLiteral("Get Paid to use the internet"), area);
     Label1->setObjectName("Label1");

@@ -5,7 +5,6 @@
 using namespace host;
 using namespace host::design;
 
-using host::design::defaultFont;
 using host::design::Line;
 using host::design::PictureBox;
 
@@ -30,7 +29,6 @@ frmMurmilo::frmMurmilo(Runtime &runtime)
     : Form(runtime, formDesign())
 {
     QWidget *area = client();
-    area->setFont(defaultFont());
 
     Picture1 = new PictureBox(picture(QStringLiteral(":/pictures/music-note.svg")), area);
     Picture1->setObjectName("Picture1");

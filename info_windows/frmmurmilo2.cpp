@@ -4,7 +4,6 @@
 
 using namespace host;
 using namespace host::design;
-using host::design::defaultFont;
 
 FormDesign frmMurmilo2::formDesign()
 {
@@ -27,7 +26,6 @@ frmMurmilo2::frmMurmilo2(Runtime &runtime)
     : Form(runtime, formDesign())
 {
     QWidget *area = client();
-    area->setFont(defaultFont());
 
     Label1 = new Label(
         QStringLiteral(
