@@ -23,5 +23,15 @@ run: build
 test: build
 	@bash scripts/run-tests.sh $(PRESET)
 
+# The .deb, in $(BUILD)/ (PRESET=release packages an optimised build).
+package: build
+	cmake --build --preset $(PRESET) --target package
+
+# The benchmarks of the shell against the bare engine view, built in the same build (PRESET=release
+# measures an optimised one). Prints the table; records go to bench/results/.
+bench: build
+	cmake --build --preset $(PRESET) -j $(JOBS) --target quenzar1_bench_bare quenzar1_bench_driver
+	@bash bench/run $(BUILD)
+
 clean:
 	rm -rf build

@@ -16,7 +16,7 @@ packages=(
     # sanitizers and fuzzing
     clang-14 libfuzzer-14-dev libclang-rt-14-dev
     # install and package checks
-    desktop-file-utils dpkg-dev fakeroot file lintian
+    desktop-file-utils dpkg-dev fakeroot file lintian libxml2-utils
 )
 
 missing=()

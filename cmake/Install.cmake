@@ -1,0 +1,67 @@
+# The installed layout and the .deb built from it.
+#
+# The program finds its help pages, its start and search pages and its own file (for Browser
+# Window) beside itself, so its folder is installed whole under lib/quenzar1 and bin/ only holds
+# a link to it. Qt resolves the link (applicationDirPath reads /proc/self/exe), so a program
+# started through bin/quenzar1 still sees lib/quenzar1 as its folder.
+
+set(QUENZAR1_INSTALL_APP_DIR lib/quenzar1)
+set(QUENZAR1_INSTALL_DOC_DIR share/doc/quenzar1)
+
+# A umask of 027 or 077 at install time must not leave folders the users cannot enter.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# qt_standard_project_setup() gives installed programs an $ORIGIN runpath for a bundled Qt; this
+# one runs on the system's Qt, and nothing beside it may shadow those libraries.
+set_target_properties(quenzar1 PROPERTIES INSTALL_RPATH "")
+install(TARGETS quenzar1 RUNTIME DESTINATION ${QUENZAR1_INSTALL_APP_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/help ${PROJECT_SOURCE_DIR}/pages
+    DESTINATION ${QUENZAR1_INSTALL_APP_DIR})
+
+# Relative, so the installed tree works wherever it is unpacked (a staging folder, DESTDIR, a
+# prefix moved after install). file(INSTALL) copies a link as a link.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/install)
+file(CREATE_LINK ../${QUENZAR1_INSTALL_APP_DIR}/quenzar1 ${PROJECT_BINARY_DIR}/install/quenzar1
+    SYMBOLIC)
+install(FILES ${PROJECT_BINARY_DIR}/install/quenzar1 DESTINATION bin)
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/quenzar1.desktop DESTINATION share/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/quenzar1.svg
+    DESTINATION share/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+    DESTINATION ${QUENZAR1_INSTALL_DOC_DIR})
+
+# The .deb: the layout above under /usr (the DEB generator's own prefix).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quenzar1)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Quenzar1 developers")
+set(CPACK_PACKAGE_CONTACT "The Quenzar1 developers <dev@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small desktop web browser")
+# Debian shows the description on 80-column terminals: lines of at most 79 characters.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Quenzar1 is a small desktop web-browser shell: one main window with a menu\n"
+    "bar, a toolbar, an address box, a page area built on Qt WebEngine and a\n"
+    "status line that follows each load, plus a few small secondary windows and\n"
+    "its own help pages.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION web)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt WebEngine draws every page in a helper process, QtWebEngineProcess, which the program
+# starts but does not link against, so no library the program needs names it and without it
+# the page area stays empty. Debian 12's symbols file for libQt6WebEngineCore happens to list
+# it, so shlibdeps adds it too; that is the library packager's choice, so say it ourselves.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin (>= ${Qt6_VERSION})")
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb-docs.cmake)
+
+# A source package carries the sources, never a build folder.
+set(CPACK_SOURCE_GENERATOR TXZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/bench/results/" "/\\\\.cache/")
+
+include(CPack)
