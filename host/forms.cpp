@@ -85,6 +85,7 @@ Form::~Form() = default;
 
 void Form::bringToFront()
 {
+    m_runtime.m_front = this;
     raise();
     activateWindow();
     // A window that is not mapped yet cannot be activated; the window manager then keeps the
@@ -121,7 +122,10 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
         && windowHandle()->isExposed()) {
         m_activateWhenExposed = false;
         watched->removeEventFilter(this);
+        // Only while no other window was brought to the front since.
         QTimer::singleShot(0, this, [this] {
+            if (m_runtime.m_front != this)
+                return;
             raise();
             activateWindow();
         });

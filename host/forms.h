@@ -148,6 +148,7 @@ private:
     Services &m_services;
     std::map<QString, Factory> m_factories;
     std::map<QString, QPointer<Form>> m_forms;
+    QPointer<Form> m_front; // the window last brought to the front
 };
 
 template<typename Sender, typename Signal, typename Handler>
