@@ -93,6 +93,7 @@ void Form::bringToFront()
     // it is on the screen.
     if (QWindow *window = windowHandle(); window && !window->isExposed()) {
         m_activateWhenExposed = true;
+        m_activeBefore = QApplication::activeWindow();
         window->installEventFilter(this);
     }
 }
@@ -122,9 +123,11 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
         && windowHandle()->isExposed()) {
         m_activateWhenExposed = false;
         watched->removeEventFilter(this);
-        // Only while no other window was brought to the front since.
+        // Only while no other window was brought to the front since, and the user has not
+        // gone to another window meanwhile.
         QTimer::singleShot(0, this, [this] {
-            if (m_runtime.m_front != this)
+            if (m_runtime.m_front != this || isActiveWindow()
+                || QApplication::activeWindow() != m_activeBefore)
                 return;
             raise();
             activateWindow();

@@ -87,6 +87,7 @@ private:
     bool m_unloading = false;
     bool m_confirmMaximized = false;
     bool m_activateWhenExposed = false;
+    QPointer<QWidget> m_activeBefore;
 };
 
 // The forms runtime: the windows' shared instances and their lifecycle, the services the
