@@ -15,8 +15,7 @@
 //
 // The old control raised, for every navigation, DownloadBegin, NavigateComplete2 (commit),
 // DownloadComplete (end, in any way) and DocumentComplete (a document or error page is shown).
-// Qt WebEngine has no one signal per navigation. Measured on Qt 6.4.2 (besides the notes in
-// /work/shared/qtwebengine-load-signals.md):
+// Qt WebEngine has no one signal per navigation. Measured on Qt 6.4.2 (Debian 12):
 //  - loadStarted / loadingChanged follow the page's "is loading" state: a load() (or Back,
 //    Reload, setHtml, about:blank) while anything loads, before or after its commit, gets no
 //    loadStarted, and the load it replaces no end at all;
@@ -168,7 +167,7 @@ void QtWebBrowser::Navigate(const QString &url)
 
 QUrl QtWebBrowser::interpretAddress(const QString &text)
 {
-    // As a browser's address box takes it: "/tmp/x.html" is a file, "example.org" is http. But
+    // As a browser's address box takes it: "/home/user/page.html" is a file, "example.org" is http. But
     // an address written with its own "scheme://" is taken as written: for a malformed one
     // ("http://a b/") fromUserInput would guess "http://" + the whole text, the host "http".
     static const QRegularExpression withAuthority(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
