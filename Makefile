@@ -33,5 +33,12 @@ bench: build
 	cmake --build --preset $(PRESET) -j $(JOBS) --target quenzar1_bench_bare quenzar1_bench_driver
 	@bash bench/run $(BUILD)
 
+# The registry reader's fuzzer, bounded (FUZZ_SECONDS), built with clang in build/fuzz. Its finds
+# stay in build/fuzz/corpus for the next run (seeded from tests/fuzz/corpus), a crashing input in
+# build/fuzz/crashes.
+FUZZ_SECONDS ?= 300
+fuzz: setup
+	@bash tests/fuzz/run.sh $(FUZZ_SECONDS) build/fuzz/corpus
+
 clean:
 	rm -rf build
