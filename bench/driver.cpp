@@ -1,4 +1,5 @@
 #include "app/project.h"
+#include "app/startup.h"
 #include "bench/harness.h"
 #include "host/design.h"
 #include "host/forms.h"
@@ -50,18 +51,12 @@ int main(int argc, char *argv[])
 {
     host::qt::prepareEngine();
     bench::Application app(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(host::Runtime::Title));
-    QApplication::setApplicationVersion(QStringLiteral("0.0.1"));
-    QApplication::setWindowIcon(host::design::programIcon());
-    QApplication::setQuitOnLastWindowClosed(false);
+    startup::setUpApplication();
     const bench::Options options = bench::Options::parse(app.arguments());
 
     // The program's folder, where its pages are, is the program's rather than the driver's.
     const QString appPath = QString::fromUtf8(QUENZAR1_APP_DIR);
-    host::qt::QtWebBrowser::Settings browser;
-    browser.homePage = QUrl::fromLocalFile(appPath + "/pages/start.html");
-    browser.searchPage = QUrl::fromLocalFile(appPath + "/pages/search.html");
-    host::qt::QtServices services(appPath, browser);
+    host::qt::QtServices services(appPath, startup::browserSettings(appPath));
     host::Runtime runtime(services);
     describeProject(runtime);
     runtime.run([&] { runtime.Show(QString::fromLatin1(frmMain::Name)); });

@@ -198,7 +198,14 @@ QPixmap picture(const QString &resource, int size)
 QIcon programIcon()
 {
     initResources();
-    static const QIcon icon(QStringLiteral(":/icons/quenzar1.svg"));
+    // Drawn once at the sizes a window and a taskbar ask for; an SVG icon would be drawn anew at
+    // every size up to 256 each time a window is given it.
+    static const QIcon icon = [] {
+        QIcon sizes;
+        for (int size : {16, 32, 48})
+            sizes.addPixmap(picture(QStringLiteral(":/icons/quenzar1.svg"), size));
+        return sizes;
+    }();
     return icon;
 }
 
@@ -328,7 +335,7 @@ Line::Line(int x1, int y1, int x2, int y2, quint32 borderColor, int borderWidth,
     const int left = twipsToPixels(qMin(x1, x2));
     const int top = twipsToPixels(qMin(y1, y2));
     setGeometry(left, top, qMax(twipsToPixels(qMax(x1, x2)) - left, borderWidth),
-                qMax(twipsToPixels(qMax(y1, y2)) - top, borderWidth));
+        qMax(twipsToPixels(qMax(y1, y2)) - top, borderWidth));
 }
 
 void Line::paintEvent(QPaintEvent *)
@@ -373,6 +380,10 @@ StatusBar::StatusBar(const QString &text, QWidget *parent)
 
 void StatusBar::setSimpleText(const QString &text)
 {
+    // Beside the page engine every repaint recomposes the whole window: the same text twice
+    // (both completion events write one) is not worth one.
+    if (text == m_text)
+        return;
     m_text = text;
     update();
 }

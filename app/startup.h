@@ -1,0 +1,18 @@
+#pragma once
+
+#include "host/qt/qtwebbrowser.h"
+
+#include <QString>
+
+// What the program does before its first window: shared by the program and the benchmark that
+// drives it, so that both start alike.
+namespace startup {
+
+// The application's name, version and icon. The forms runtime decides when the program ends
+// (when its last visible window closes), not Qt.
+void setUpApplication();
+
+// The page area's own home and search pages, which lie beside the program.
+host::qt::QtWebBrowser::Settings browserSettings(const QString &appPath);
+
+} // namespace startup
