@@ -11,6 +11,8 @@ packages=(
     libqt6webenginecore6-bin qt6-qpa-plugins fonts-dejavu-core fonts-liberation
     # headless tests, screenshots and input
     xvfb xauth x11-utils imagemagick xdotool
+    # the benchmarks run script
+    python3
     # the Windows build of the registry reader, run under Wine
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     # sanitizers and fuzzing
