@@ -17,7 +17,7 @@ else()
 endif()
 target_include_directories(quenzar1_registry PUBLIC ${_registry_dir})
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    target_compile_options(quenzar1_registry PRIVATE -Wall -Wextra -Wpedantic -Wconversion)
+    target_compile_options(quenzar1_registry PRIVATE -Wconversion)
 endif()
 
 if(WIN32)

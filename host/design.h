@@ -113,8 +113,9 @@ public:
     explicit PictureBox(const QPixmap &picture, QWidget *parent = nullptr);
 };
 
-// A horizontal or vertical line control, from (X1, Y1) to (X2, Y2) in twips of its container. The original was drawn
-// on its container and took no mouse input, so this one lets clicks and the pointer through.
+// A horizontal or vertical line control, from (X1, Y1) to (X2, Y2) in twips of its container. The
+// original was drawn on its container and took no mouse input, so this one lets clicks and the
+// pointer through.
 class Line : public QWidget
 {
     Q_OBJECT

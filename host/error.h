@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 namespace host {
@@ -14,8 +13,7 @@ public:
     explicit Error(const QString &description)
         : std::runtime_error(description.toStdString())
         , m_description(description)
-    {
-    }
+    { }
 
     QString description() const { return m_description; }
 

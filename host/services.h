@@ -49,7 +49,8 @@ public:
 
     // A modal box; title is never empty here (the runtime puts in the application title).
     // Returns the button pressed: vbOK, vbYes or vbNo.
-    virtual int MsgBox(QWidget *owner, const QString &prompt, int buttons, const QString &title) = 0;
+    virtual int MsgBox(QWidget *owner, const QString &prompt, int buttons, const QString &title)
+        = 0;
 
     // Starts the program at pathName, without a shell and without arguments, and does not wait.
     // Raises host::Error when it cannot start. Returns the new process's id.

@@ -58,8 +58,8 @@ FormDesign frmMain::formDesign()
 QStringList frmMain::imageListKeys()
 {
     // The Stop picture comes before the Pr0n picture here, unlike the buttons.
-    return {"keyBack", "keyForward", "keyReload", "keyHome", "keySearch",
-            "keyStop", "keyPron", "keyClear"};
+    return {"keyBack", "keyForward", "keyReload", "keyHome", "keySearch", "keyStop", "keyPron",
+        "keyClear"};
 }
 
 frmMain::frmMain(Runtime &runtime)
@@ -82,8 +82,8 @@ void frmMain::createControls()
     place(Toolbar1, 0, 0, 15270, 1110);
     ImageList1 = imageListKeys();
     for (const ToolbarButton &b : ToolbarButtons) {
-        Toolbar1->addButton({b.key, b.caption, b.toolTip, b.key}, ToolbarButtonWidth,
-                            ToolbarButtonHeight);
+        Toolbar1->addButton(
+            {b.key, b.caption, b.toolTip, b.key}, ToolbarButtonWidth, ToolbarButtonHeight);
     }
 
     Command2 = new CommandButton(QStringLiteral("Lanch AllAdvantage Mode!"), Toolbar1);
@@ -203,7 +203,7 @@ void frmMain::connectHandlers()
     handle(ExitMnu, &QAction::triggered, [this] { ExitMnu_Click(); });
     handle(Command1, &QPushButton::clicked, [this] { Command1_Click(); });
     handle(Toolbar1, &Toolbar::ButtonClick,
-           [this](const Button &button) { Toolbar1_ButtonClick(button); });
+        [this](const Button &button) { Toolbar1_ButtonClick(button); });
     handle(BackMnu, &QAction::triggered, [this] { BackMnu_Click(); });
     handle(ForwardMnu, &QAction::triggered, [this] { ForwardMnu_Click(); });
     handle(ReloadMnu, &QAction::triggered, [this] { ReloadMnu_Click(); });
@@ -214,8 +214,8 @@ void frmMain::connectHandlers()
     handle(HelpMnu, &QAction::triggered, [this] { HelpMnu_Click(); });
     handle(BrowserWindowMnu, &QAction::triggered, [this] { BrowserWindowMnu_Click(); });
     handle(WebBrowser1, &WebBrowser::DownloadBegin, [this] { WebBrowser1_DownloadBegin(); });
-    handle(WebBrowser1, &WebBrowser::NavigateComplete2,
-           [this] { WebBrowser1_NavigateComplete2(); });
+    handle(
+        WebBrowser1, &WebBrowser::NavigateComplete2, [this] { WebBrowser1_NavigateComplete2(); });
     handle(WebBrowser1, &WebBrowser::DownloadComplete, [this] { WebBrowser1_DownloadComplete(); });
     handle(WebBrowser1, &WebBrowser::DocumentComplete, [this] { WebBrowser1_DocumentComplete(); });
     handle(Command2, &QPushButton::clicked, [this] { Command2_Click(); });
@@ -273,7 +273,7 @@ void frmMain::Toolbar1_ButtonClick(const Button &Button)
             status("Launching Pr0n Mode...");
             runtime().MsgBox(QStringLiteral("Sorry, this feature ('Pr0n Mode') isn't implemented "
                                             "in the Korrin version."),
-                             vbQuestion, NoticeTitle);
+                vbQuestion, NoticeTitle);
         } else if (key == QLatin1String("keyStop")) {
             status("Stopping URL Load...");
             WebBrowser1->Stop();
@@ -286,8 +286,7 @@ void frmMain::Toolbar1_ButtonClick(const Button &Button)
             Text1->setText(QString());
             status("Clear Complete!");
         }
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
 }
 
 void frmMain::BackMnu_Click()
@@ -337,9 +336,9 @@ void frmMain::HelpMnu_Click()
 
 void frmMain::BrowserWindowMnu_Click()
 {
-    runtime().Shell(runtime().AppPath() + QString::fromLatin1(PathSeparator)
-                        + QString::fromLatin1(ProgramFile),
-                    vbMaximizedFocus);
+    runtime().Shell(
+        runtime().AppPath() + QString::fromLatin1(PathSeparator) + QString::fromLatin1(ProgramFile),
+        vbMaximizedFocus);
 }
 
 // Load progress: each text quotes the address box as it stands when the event arrives.
@@ -378,10 +377,11 @@ void frmMain::CrapModeMnu_Click()
     StatusBar2->setSimpleText(QStringLiteral("Launching Crap Mode..."));
     // Whatever the answer, Crap Mode it is.
     runtime().MsgBox(
-        QStringLiteral("Warning: Launching Crap mode is extremly crap, and you can only reset it by "
-                       "closing and re-starting Quenzar. Are you sure you want to launch "
-                       "CrapMode(TM)? (Note: Since this is crap mode, it doesn't matter what you "
-                       "select, it will just use CrapMode anyway!)"),
+        QStringLiteral(
+            "Warning: Launching Crap mode is extremly crap, and you can only reset it by "
+            "closing and re-starting Quenzar. Are you sure you want to launch "
+            "CrapMode(TM)? (Note: Since this is crap mode, it doesn't matter what you "
+            "select, it will just use CrapMode anyway!)"),
         vbExclamation + vbYesNo, NoticeTitle);
     setCaption(QStringLiteral("Insert CrapMode Here"));
 }
@@ -389,14 +389,14 @@ void frmMain::CrapModeMnu_Click()
 void frmMain::ZeffoMnu_Click()
 {
     runtime().MsgBox(QStringLiteral("Zeffo is not implemented in the Korrin version!"),
-                     vbExclamation, NoticeTitle);
+        vbExclamation, NoticeTitle);
 }
 
 void frmMain::SkinsMnu_Click()
 {
     runtime().MsgBox(QStringLiteral("Sorry, this feature ('Skins') is yet to be completed. Please "
                                     "make sure you have the latest version of Quenzar. "),
-                     vbExclamation, NoticeTitle);
+        vbExclamation, NoticeTitle);
 }
 
 void frmMain::MemberServicesMnu_Click()
@@ -404,7 +404,7 @@ void frmMain::MemberServicesMnu_Click()
     runtime().MsgBox(QStringLiteral("Sorry, this feature ('Member Services') is yet to be "
                                     "completed. Please make sure you have the latest version of "
                                     "Quenzar. "),
-                     vbExclamation, NoticeTitle);
+        vbExclamation, NoticeTitle);
 }
 
 // Secondary windows: modeless, without an owner.

@@ -17,6 +17,8 @@ packages=(
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     # sanitizers and fuzzing
     clang-14 libfuzzer-14-dev libclang-rt-14-dev
+    # the format check
+    clang-format
     # install and package checks
     desktop-file-utils dpkg-dev fakeroot file lintian libxml2-utils
 )

@@ -16,8 +16,7 @@ QtServices::QtServices(const QString &appPath, const QtWebBrowser::Settings &bro
     : m_appPath(appPath)
     , m_browser(browser)
     , m_registry(createSystemRegistry())
-{
-}
+{ }
 
 QtServices::~QtServices() = default;
 
@@ -28,9 +27,9 @@ int QtServices::MsgBox(QWidget *owner, const QString &prompt, int buttons, const
     box.setText(prompt);
     box.setTextFormat(Qt::PlainText);
     const int icon = buttons & 0x70;
-    box.setIcon(icon == vbQuestion ? QMessageBox::Question
-                    : icon == vbExclamation ? QMessageBox::Warning
-                                            : QMessageBox::NoIcon);
+    box.setIcon(icon == vbQuestion  ? QMessageBox::Question
+            : icon == vbExclamation ? QMessageBox::Warning
+                                    : QMessageBox::NoIcon);
     if ((buttons & 0x7) == vbYesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/services.h"
 #include "host/qt/qtwebbrowser.h"
+#include "host/services.h"
 
 #include <memory>
 

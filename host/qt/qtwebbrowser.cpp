@@ -167,8 +167,8 @@ void QtWebBrowser::Navigate(const QString &url)
 
 QUrl QtWebBrowser::interpretAddress(const QString &text)
 {
-    // As a browser's address box takes it: "/home/user/page.html" is a file, "example.org" is http. But
-    // an address written with its own "scheme://" is taken as written: for a malformed one
+    // As a browser's address box takes it: "/home/user/page.html" is a file, "example.org" is http.
+    // But an address written with its own "scheme://" is taken as written: for a malformed one
     // ("http://a b/") fromUserInput would guess "http://" + the whole text, the host "http".
     static const QRegularExpression withAuthority(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
     const QString trimmed = text.trimmed();

@@ -15,7 +15,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
-
 #include <csignal>
 #include <sys/types.h>
 
@@ -58,7 +57,8 @@ private slots:
         host::qt::QtWebBrowser::Settings settings;
         settings.homePage = m_server.url("/home.html");
         settings.searchPage = m_server.url("/search.html");
-        m_services = std::make_unique<RecordingServices>(QStringLiteral(QUENZAR1_APP_DIR), settings);
+        m_services
+            = std::make_unique<RecordingServices>(QStringLiteral(QUENZAR1_APP_DIR), settings);
         m_runtime = std::make_unique<host::Runtime>(*m_services);
         m_runtime->registerForm("frmMain", [](host::Runtime &r) { return new frmMain(r); });
         m_form = static_cast<frmMain *>(m_runtime->Show("frmMain"));
@@ -70,7 +70,7 @@ private slots:
         for (auto signal : {&host::WebBrowser::DownloadBegin, &host::WebBrowser::DownloadComplete})
             connect(m_form->WebBrowser1, signal, this, &tst_Browsing::recordStatus);
         for (auto signal :
-             {&host::WebBrowser::NavigateComplete2, &host::WebBrowser::DocumentComplete})
+            {&host::WebBrowser::NavigateComplete2, &host::WebBrowser::DocumentComplete})
             connect(m_form->WebBrowser1, signal, this, &tst_Browsing::recordStatus);
     }
 
@@ -154,8 +154,8 @@ private slots:
         QCOMPARE(exe, QFileInfo(program).canonicalFilePath());
         ::kill(pid_t(pid), SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QString("/proc/%1/exe").arg(pid))
-                                     || QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget().isEmpty(),
-                                 20000);
+                || QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget().isEmpty(),
+            20000);
     }
 
     // Back from the menu with no earlier page is left to the default error handling: one box

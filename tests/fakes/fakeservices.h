@@ -5,7 +5,6 @@
 
 #include <QPointer>
 #include <QStringList>
-
 #include <deque>
 #include <functional>
 #include <optional>
@@ -94,7 +93,10 @@ public:
     int ends = 0;
     QList<QPointer<FakeWebBrowser>> browsers;
 
-    FakeWebBrowser *browser() const { return browsers.isEmpty() ? nullptr : browsers.last().data(); }
+    FakeWebBrowser *browser() const
+    {
+        return browsers.isEmpty() ? nullptr : browsers.last().data();
+    }
 };
 
 } // namespace fakes

@@ -51,23 +51,28 @@ private slots:
         QTest::addColumn<QString>("finalStatus");
         QTest::addColumn<QString>("finalText");
         QTest::newRow("Back") << "keyBack" << QStringList {"Going Back...|GoBack"}
-                              << "Going Back..." << "http://";
+                              << "Going Back..."
+                              << "http://";
         QTest::newRow("Forward") << "keyForward" << QStringList {"Going Forward...|GoForward"}
-                                 << "Going Forward..." << "http://";
+                                 << "Going Forward..."
+                                 << "http://";
         QTest::newRow("Reload") << "keyReload" << QStringList {"Refreshing Page...|Refresh"}
-                                << "Refreshing Page..." << "http://";
+                                << "Refreshing Page..."
+                                << "http://";
         QTest::newRow("Home") << "keyHome" << QStringList {"Retrieving Home Page...|GoHome"}
-                              << "Retrieving Home Page..." << "http://";
-        QTest::newRow("Search") << "keySearch"
-                                << QStringList {"Retrieving Search Page...|GoSearch"}
-                                << "Retrieving Search Page..." << "http://";
+                              << "Retrieving Home Page..."
+                              << "http://";
+        QTest::newRow("Search") << "keySearch" << QStringList {"Retrieving Search Page...|GoSearch"}
+                                << "Retrieving Search Page..."
+                                << "http://";
         QTest::newRow("Stop") << "keyStop" << QStringList {"Stopping URL Load...|Stop"}
-                              << "Stopping URL Load..." << "http://";
-        QTest::newRow("Clear All")
-            << "keyClear"
-            << QStringList {"Stopping URL Load...|Stop",
-                            "Clearing Browser Window...|Navigate(about:blank)"}
-            << "Clear Complete!" << "";
+                              << "Stopping URL Load..."
+                              << "http://";
+        QTest::newRow("Clear All") << "keyClear"
+                                   << QStringList {"Stopping URL Load...|Stop",
+                                          "Clearing Browser Window...|Navigate(about:blank)"}
+                                   << "Clear Complete!"
+                                   << "";
         QTest::newRow("Pr0n") << "keyPron" << QStringList {} << "Launching Pr0n Mode..."
                               << "http://";
         QTest::newRow("unknown key") << "keyZeffo" << QStringList {} << Ready << "http://";
@@ -90,8 +95,8 @@ private slots:
         if (key == "keyPron") {
             QCOMPARE(m_services->msgBoxes.size(), 1);
             QCOMPARE(m_services->msgBoxes[0].prompt,
-                     QString("Sorry, this feature ('Pr0n Mode') isn't implemented in the Korrin "
-                             "version."));
+                QString("Sorry, this feature ('Pr0n Mode') isn't implemented in the Korrin "
+                        "version."));
             QCOMPARE(m_services->msgBoxes[0].buttons, 32);
             QCOMPARE(m_services->msgBoxes[0].title, Notice);
         } else {
@@ -112,17 +117,38 @@ private slots:
         QTest::addColumn<QString>("refused");
         QTest::addColumn<QString>("finalStatus");
         QTest::addColumn<QString>("finalText");
-        QTest::newRow("Back") << "keyBack" << "GoBack" << "Going Back..." << "http://";
-        QTest::newRow("Forward") << "keyForward" << "GoForward" << "Going Forward..." << "http://";
-        QTest::newRow("Reload") << "keyReload" << "Refresh" << "Refreshing Page..." << "http://";
-        QTest::newRow("Home") << "keyHome" << "GoHome" << "Retrieving Home Page..." << "http://";
-        QTest::newRow("Search") << "keySearch" << "GoSearch" << "Retrieving Search Page..."
+        QTest::newRow("Back") << "keyBack"
+                              << "GoBack"
+                              << "Going Back..."
+                              << "http://";
+        QTest::newRow("Forward") << "keyForward"
+                                 << "GoForward"
+                                 << "Going Forward..."
+                                 << "http://";
+        QTest::newRow("Reload") << "keyReload"
+                                << "Refresh"
+                                << "Refreshing Page..."
                                 << "http://";
-        QTest::newRow("Stop") << "keyStop" << "Stop" << "Stopping URL Load..." << "http://";
-        QTest::newRow("Clear All, Stop fails")
-            << "keyClear" << "Stop" << "Stopping URL Load..." << "http://";
-        QTest::newRow("Clear All, blank page refused")
-            << "keyClear" << "Navigate" << "Clearing Browser Window..." << "http://";
+        QTest::newRow("Home") << "keyHome"
+                              << "GoHome"
+                              << "Retrieving Home Page..."
+                              << "http://";
+        QTest::newRow("Search") << "keySearch"
+                                << "GoSearch"
+                                << "Retrieving Search Page..."
+                                << "http://";
+        QTest::newRow("Stop") << "keyStop"
+                              << "Stop"
+                              << "Stopping URL Load..."
+                              << "http://";
+        QTest::newRow("Clear All, Stop fails") << "keyClear"
+                                               << "Stop"
+                                               << "Stopping URL Load..."
+                                               << "http://";
+        QTest::newRow("Clear All, blank page refused") << "keyClear"
+                                                       << "Navigate"
+                                                       << "Clearing Browser Window..."
+                                                       << "http://";
     }
 
     void toolbarWithARefusingBrowser()
@@ -155,12 +181,18 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("call");
-        QTest::newRow("Back") << "BackMnu" << "GoBack";
-        QTest::newRow("Forward") << "ForwardMnu" << "GoForward";
-        QTest::newRow("Reload") << "ReloadMnu" << "Refresh2";
-        QTest::newRow("Home") << "HomeMnu" << "GoHome";
-        QTest::newRow("Search goes home") << "SearchMnu" << "GoHome";
-        QTest::newRow("Refresh Page") << "RefreshPageMnu" << "Refresh";
+        QTest::newRow("Back") << "BackMnu"
+                              << "GoBack";
+        QTest::newRow("Forward") << "ForwardMnu"
+                                 << "GoForward";
+        QTest::newRow("Reload") << "ReloadMnu"
+                                << "Refresh2";
+        QTest::newRow("Home") << "HomeMnu"
+                              << "GoHome";
+        QTest::newRow("Search goes home") << "SearchMnu"
+                                          << "GoHome";
+        QTest::newRow("Refresh Page") << "RefreshPageMnu"
+                                      << "Refresh";
     }
 
     void menuItems()
@@ -184,9 +216,12 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("refused");
-        QTest::newRow("Back") << "BackMnu" << "GoBack";
-        QTest::newRow("Forward") << "ForwardMnu" << "GoForward";
-        QTest::newRow("Help...") << "HelpMnu" << "Navigate";
+        QTest::newRow("Back") << "BackMnu"
+                              << "GoBack";
+        QTest::newRow("Forward") << "ForwardMnu"
+                                 << "GoForward";
+        QTest::newRow("Help...") << "HelpMnu"
+                                 << "Navigate";
     }
 
     void refusedMenuCommandShowsOneBox()
@@ -206,9 +241,12 @@ private slots:
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("untouched box") << "" << "http://";
-        QTest::newRow("after Clear All") << "clear" << "";
-        QTest::newRow("after an edit, sent unchanged") << "  example.org/a b  " << "  example.org/a b  ";
+        QTest::newRow("untouched box") << ""
+                                       << "http://";
+        QTest::newRow("after Clear All") << "clear"
+                                         << "";
+        QTest::newRow("after an edit, sent unchanged") << "  example.org/a b  "
+                                                       << "  example.org/a b  ";
     }
 
     void go()
@@ -230,21 +268,19 @@ private slots:
     // a cancelled dialog navigates nowhere.
     void openLocalUrl()
     {
-        m_services->dialogAnswers = {QString("/home/user/My Pages/start page.html"),
-                                     std::nullopt};
+        m_services->dialogAnswers = {QString("/home/user/My Pages/start page.html"), std::nullopt};
         trigger("OpenPageMnu");
         QCOMPARE(m_services->showOpens.size(), 1);
         const host::CommonDialog &asked = m_services->showOpens[0].dialog;
         QCOMPARE(asked.DialogTitle, QString("Open Local URL..."));
         QCOMPARE(asked.Filter, QString("HTML Files | *.html"));
         QCOMPARE(asked.DefaultExt, QString("html"));
-        QCOMPARE(m_browser->log,
-                 QStringList {"Navigate(/home/user/My Pages/start page.html)"});
+        QCOMPARE(m_browser->log, QStringList {"Navigate(/home/user/My Pages/start page.html)"});
 
         trigger("OpenPageMnu");
         QCOMPARE(m_services->showOpens.size(), 2);
         QCOMPARE(m_services->showOpens[1].dialog.FileName,
-                 QString("/home/user/My Pages/start page.html"));
+            QString("/home/user/My Pages/start page.html"));
         QCOMPARE(m_browser->log.size(), 1);
         QVERIFY(m_services->msgBoxes.isEmpty());
     }
@@ -278,27 +314,25 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("statuses");
         QTest::newRow("one load") << QStringList {"DownloadBegin", "NavigateComplete2",
-                                                  "DownloadComplete", "DocumentComplete"}
+            "DownloadComplete", "DocumentComplete"}
                                   << QStringList {"Contacting http://...",
-                                                  "http:// Contacted. Waiting for reply...",
-                                                  "Document Complete", "Document Complete"};
-        QTest::newRow("empty box") << QStringList {"text=", "DownloadBegin", "NavigateComplete2"}
-                                   << QStringList {"Contacting ...",
-                                                   " Contacted. Waiting for reply..."};
+                                         "http:// Contacted. Waiting for reply...",
+                                         "Document Complete", "Document Complete"};
+        QTest::newRow("empty box")
+            << QStringList {"text=", "DownloadBegin", "NavigateComplete2"}
+            << QStringList {"Contacting ...", " Contacted. Waiting for reply..."};
         QTest::newRow("edited mid-load")
             << QStringList {"text=a.example", "DownloadBegin", "text=b.example",
-                            "NavigateComplete2", "DocumentComplete", "DownloadBegin"}
+                   "NavigateComplete2", "DocumentComplete", "DownloadBegin"}
             << QStringList {"Contacting a.example...", "b.example Contacted. Waiting for reply...",
-                            "Document Complete", "Contacting b.example..."};
-        QTest::newRow("text kept as typed")
-            << QStringList {"text=  spaced  ", "DownloadBegin"}
-            << QStringList {"Contacting   spaced  ..."};
+                   "Document Complete", "Contacting b.example..."};
+        QTest::newRow("text kept as typed") << QStringList {"text=  spaced  ", "DownloadBegin"}
+                                            << QStringList {"Contacting   spaced  ..."};
         QTest::newRow("out of order")
             << QStringList {"DocumentComplete", "NavigateComplete2", "DownloadBegin",
-                            "DownloadBegin", "DownloadComplete"}
+                   "DownloadBegin", "DownloadComplete"}
             << QStringList {"Document Complete", "http:// Contacted. Waiting for reply...",
-                            "Contacting http://...", "Contacting http://...",
-                            "Document Complete"};
+                   "Contacting http://...", "Contacting http://...", "Document Complete"};
     }
 
     void loadProgress()
@@ -337,19 +371,19 @@ private slots:
         QTest::addColumn<QString>("status");
         const QString allAdvantage = "--==[ Quenzar1 Internet Explorer ]==-";
         const QString allAdvantageStatus = "--==[ Quenzar1 AllAdvantage Mode ]==--";
-        QTest::newRow("AllAdvantage") << QStringList {"AllAdvantage"} << allAdvantage
-                                      << allAdvantageStatus;
-        QTest::newRow("AllAdvantage twice") << QStringList {"AllAdvantage", "AllAdvantage"}
-                                            << allAdvantage << allAdvantageStatus;
+        QTest::newRow("AllAdvantage")
+            << QStringList {"AllAdvantage"} << allAdvantage << allAdvantageStatus;
+        QTest::newRow("AllAdvantage twice")
+            << QStringList {"AllAdvantage", "AllAdvantage"} << allAdvantage << allAdvantageStatus;
         QTest::newRow("Crap, Yes") << QStringList {"Crap:6"} << "Insert CrapMode Here"
                                    << "Launching Crap Mode...";
         QTest::newRow("Crap, No") << QStringList {"Crap:7"} << "Insert CrapMode Here"
                                   << "Launching Crap Mode...";
-        QTest::newRow("Crap then AllAdvantage") << QStringList {"Crap:7", "AllAdvantage"}
-                                                << allAdvantage << allAdvantageStatus;
-        QTest::newRow("AllAdvantage then Crap") << QStringList {"AllAdvantage", "Crap:6"}
-                                                << "Insert CrapMode Here"
-                                                << "Launching Crap Mode...";
+        QTest::newRow("Crap then AllAdvantage")
+            << QStringList {"Crap:7", "AllAdvantage"} << allAdvantage << allAdvantageStatus;
+        QTest::newRow("AllAdvantage then Crap")
+            << QStringList {"AllAdvantage", "Crap:6"} << "Insert CrapMode Here"
+            << "Launching Crap Mode...";
         QTest::newRow("notices keep a mode's texts")
             << QStringList {"AllAdvantage", "ZeffoMnu", "SkinsMnu", "MemberServicesMnu"}
             << allAdvantage << allAdvantageStatus;
@@ -397,7 +431,8 @@ private slots:
             << "MemberServicesMnu"
             << "Sorry, this feature ('Member Services') is yet to be completed. Please make sure "
                "you have the latest version of Quenzar. ";
-        QTest::newRow("Zeffo!") << "ZeffoMnu" << "Zeffo is not implemented in the Korrin version!";
+        QTest::newRow("Zeffo!") << "ZeffoMnu"
+                                << "Zeffo is not implemented in the Korrin version!";
         QTest::newRow("Skins...")
             << "SkinsMnu"
             << "Sorry, this feature ('Skins') is yet to be completed. Please make sure you have "
@@ -427,7 +462,7 @@ private slots:
         m_services->whileBoxOpen = nullptr;
         // The first text is replaced within the same click: catch it as the caption changes.
         connect(m_form, &QWidget::windowTitleChanged, this,
-                [&] { seen << m_form->StatusBar2->SimpleText(); });
+            [&] { seen << m_form->StatusBar2->SimpleText(); });
         QTest::mouseClick(m_form->Command2, Qt::LeftButton);
         QCOMPARE(seen, QStringList {"Launching AllAdvantage Mode..."});
         QVERIFY(m_services->msgBoxes.isEmpty());

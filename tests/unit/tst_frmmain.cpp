@@ -65,8 +65,8 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QRect, rect);
         m_form->showNormal();
-        m_form->client()->resize(host::design::twipsToPixels(15270),
-                                 host::design::twipsToPixels(10425));
+        m_form->client()->resize(
+            host::design::twipsToPixels(15270), host::design::twipsToPixels(10425));
         auto *widget = m_form->findChild<QWidget *>(control);
         QVERIFY(widget);
         QCOMPARE(designRect(widget), rect);
@@ -76,8 +76,8 @@ private slots:
     void dockedBarsFollowTheWidth()
     {
         m_form->showNormal();
-        m_form->client()->resize(host::design::twipsToPixels(19500),
-                                 host::design::twipsToPixels(12000));
+        m_form->client()->resize(
+            host::design::twipsToPixels(19500), host::design::twipsToPixels(12000));
         QCOMPARE(designRect(m_form->Toolbar1), QRect(0, 0, 19500, 1110));
         QCOMPARE(designRect(m_form->StatusBar2), QRect(0, 12000 - 255, 19500, 255));
         QCOMPARE(designRect(m_form->WebBrowser1), QRect(0, 1080, 15375, 9255));
@@ -130,16 +130,16 @@ private slots:
     void windowBackground()
     {
         m_form->showNormal();
-        m_form->client()->resize(host::design::twipsToPixels(20000),
-                                 host::design::twipsToPixels(12000));
+        m_form->client()->resize(
+            host::design::twipsToPixels(20000), host::design::twipsToPixels(12000));
         const QImage shot = m_form->client()->grab().toImage();
-        const QPoint beyondPageArea(host::design::twipsToPixels(19000),
-                                    host::design::twipsToPixels(11000));
+        const QPoint beyondPageArea(
+            host::design::twipsToPixels(19000), host::design::twipsToPixels(11000));
         QCOMPARE(QColor(shot.pixel(beyondPageArea)), host::design::colour(0x80000012));
         QCOMPARE(m_form->Toolbar1->palette().color(QPalette::Window),
-                 QApplication::palette().color(QPalette::Window));
+            QApplication::palette().color(QPalette::Window));
         QCOMPARE(m_form->StatusBar2->palette().color(QPalette::WindowText),
-                 QApplication::palette().color(QPalette::WindowText));
+            QApplication::palette().color(QPalette::WindowText));
     }
 
     void pointersAndFonts()
@@ -199,8 +199,8 @@ private slots:
         QCOMPARE(actual, expected);
         QCOMPARE(left, 6600);
         QCOMPARE(m_form->ImageList1,
-                 QStringList({"keyBack", "keyForward", "keyReload", "keyHome", "keySearch",
-                              "keyStop", "keyPron", "keyClear"}));
+            QStringList({"keyBack", "keyForward", "keyReload", "keyHome", "keySearch", "keyStop",
+                "keyPron", "keyClear"}));
         // Every picture is drawn, and no two are alike.
         QSet<qint64> pictures;
         for (const QString &key : m_form->ImageList1) {

@@ -263,13 +263,13 @@ private slots:
         if (button) {
             // A graphical button shows its blue face; neither Enter nor Escape belongs to it.
             QVERIFY(!button->isDefault() && !button->autoDefault());
-            const QImage face = button->grab().toImage();
+            const QImage shot = button->grab().toImage();
             int blue = 0;
-            for (int y = 0; y < face.height(); ++y) {
-                for (int x = 0; x < face.width(); ++x)
-                    blue += face.pixelColor(x, y) == QColor(Qt::blue);
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x)
+                    blue += shot.pixelColor(x, y) == QColor(Qt::blue);
             }
-            QVERIFY2(blue > face.width() * face.height() / 2, "the button face is not blue");
+            QVERIFY2(blue > shot.width() * shot.height() / 2, "the button face is not blue");
         }
     }
 
