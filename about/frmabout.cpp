@@ -2,7 +2,7 @@
 
 #include "about/getkeyvalue.h"
 #include "host/app.h"
-#include "host/registry.h"
+#include "host/registry/registry.h"
 
 #include <QApplication>
 #include <QKeyEvent>

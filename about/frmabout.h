@@ -1,6 +1,9 @@
 #pragma once
 
-#include "host/forms.h"
+#include "host/forms/commandbutton.h"
+#include "host/forms/forms.h"
+#include "host/forms/label.h"
+#include "host/forms/line.h"
 
 #include <QLabel>
 #include <array>

@@ -1,6 +1,6 @@
 #include "app/project.h"
 #include "app/startup.h"
-#include "host/forms.h"
+#include "host/forms/forms.h"
 #include "host/qt/engine.h"
 #include "host/qt/qtservices.h"
 #include "main_window/frmmain.h"

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
-#include "host/design.h"
-#include "host/forms.h"
+#include "host/forms/design.h"
+#include "host/forms/forms.h"
 
 #include <QApplication>
 

@@ -2,20 +2,26 @@
 # built for Windows, where it reads through advapi32 and its cases run under Wine. Included
 # before the top level stops for Windows builds, so it must not need Qt.
 
-get_filename_component(_registry_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+include(Headers)
+set(_registry_dir ${QUENZAR1_TREE})
 
 add_library(quenzar1_registry STATIC
-    ${_registry_dir}/host/registry.h
-    ${_registry_dir}/host/registry_memory.h ${_registry_dir}/host/registry_memory.cpp
+    ${_registry_dir}/host/registry/registry.h
+    ${_registry_dir}/host/registry/registry_memory.h
+    ${_registry_dir}/host/registry/registry_memory.cpp
     ${_registry_dir}/about/getkeyvalue.h ${_registry_dir}/about/getkeyvalue.cpp
 )
 if(WIN32)
-    target_sources(quenzar1_registry PRIVATE ${_registry_dir}/host/registry_win32.cpp)
+    target_sources(quenzar1_registry PRIVATE ${_registry_dir}/host/registry/registry_win32.cpp)
     target_link_libraries(quenzar1_registry PRIVATE advapi32)
 else()
-    target_sources(quenzar1_registry PRIVATE ${_registry_dir}/host/registry_portable.cpp)
+    target_sources(quenzar1_registry PRIVATE ${_registry_dir}/host/registry/registry_portable.cpp)
 endif()
-target_include_directories(quenzar1_registry PUBLIC ${_registry_dir})
+quenzar1_public_headers(quenzar1_registry
+    ${_registry_dir}/host/registry/registry.h
+    ${_registry_dir}/host/registry/registry_memory.h
+    ${_registry_dir}/about/getkeyvalue.h
+)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(quenzar1_registry PRIVATE -Wconversion)
 endif()

@@ -1,6 +1,6 @@
 #include "info_windows/frmlinks.h"
 
-#include "host/design.h"
+#include "host/forms/design.h"
 
 using namespace host;
 using namespace host::design;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "host/forms.h"
+#include "host/forms/forms.h"
+#include "host/forms/label.h"
 
 // The Cool Links window: two link-styled labels and a note. It has no code of its own, so a
 // click on a label opens nothing however much it looks like a link.

@@ -1,5 +1,7 @@
 #include "info_windows/frmmurmilo.h"
 
+#include "host/forms/line.h"
+#include "host/forms/picturebox.h"
 #include "info_windows/frmmurmilo2.h"
 
 using namespace host;

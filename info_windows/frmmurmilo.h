@@ -1,7 +1,11 @@
 #pragma once
 
-#include "host/design.h"
-#include "host/forms.h"
+#include "host/forms/commandbutton.h"
+#include "host/forms/design.h"
+#include "host/forms/forms.h"
+#include "host/forms/label.h"
+#include "host/forms/line.h"
+#include "host/forms/picturebox.h"
 
 // The first plug-in page: announces Murmilo and leads on to the second page or back to the
 // main window.

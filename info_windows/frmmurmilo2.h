@@ -1,6 +1,8 @@
 #pragma once
 
-#include "host/forms.h"
+#include "host/forms/commandbutton.h"
+#include "host/forms/forms.h"
+#include "host/forms/label.h"
 
 // The second plug-in page: what Murmilo will do, and the way back to the main window.
 class frmMurmilo2 : public host::Form

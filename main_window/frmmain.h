@@ -1,6 +1,11 @@
 #pragma once
 
-#include "host/forms.h"
+#include "host/forms/commandbutton.h"
+#include "host/forms/forms.h"
+#include "host/forms/label.h"
+#include "host/forms/statusbar.h"
+#include "host/forms/textbox.h"
+#include "host/forms/toolbar.h"
 
 #include <QAction>
 #include <QComboBox>

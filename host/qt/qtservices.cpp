@@ -1,7 +1,7 @@
 #include "host/qt/qtservices.h"
 
 #include "host/error.h"
-#include "host/registry.h"
+#include "host/registry/registry.h"
 
 #include <QApplication>
 #include <QDir>

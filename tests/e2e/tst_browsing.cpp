@@ -1,10 +1,10 @@
 // The main window on the real engine and the real services: the status line following a load
 // started by GO!, Back and Forward, Clear All, Help..., Browser Window and an untrapped refusal.
-#include "e2emain.h"
-#include "host/forms.h"
+#include "host/forms/forms.h"
 #include "host/qt/qtservices.h"
-#include "httpserver.h"
 #include "main_window/frmmain.h"
+#include "tests/support/e2emain.h"
+#include "tests/support/httpserver.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 // of ours and a window that goes on working, and whatever is typed into the address box (huge,
 // control characters, NULs, any script, any scheme) ends its load and is quoted exactly.
 #include "app/project.h"
-#include "e2emain.h"
-#include "host/forms.h"
+#include "host/forms/forms.h"
 #include "host/qt/qtservices.h"
-#include "httpserver.h"
 #include "main_window/frmmain.h"
+#include "tests/support/e2emain.h"
+#include "tests/support/httpserver.h"
 
 #include <QApplication>
 #include <QFile>

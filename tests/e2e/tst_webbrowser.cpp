@@ -5,11 +5,11 @@
 // event trails in, every row ends with a navigation to a marker page, and the whole list must be
 // the expected events followed by the marker's four: no fixed sleeps anywhere.
 
-#include "e2emain.h"
 #include "host/error.h"
 #include "host/qt/engine.h"
 #include "host/qt/qtwebbrowser.h"
-#include "httpserver.h"
+#include "tests/support/e2emain.h"
+#include "tests/support/httpserver.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "fakeservices.h"
+#include "tests/fakes/fakeservices.h"
 
 #include "host/error.h"
 

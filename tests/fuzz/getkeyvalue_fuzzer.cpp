@@ -14,7 +14,7 @@
 //         the pattern the value's bytes repeat (zeros when there is none)
 
 #include "about/getkeyvalue.h"
-#include "host/registry_memory.h"
+#include "host/registry/registry_memory.h"
 
 #include <cstddef>
 #include <cstdint>

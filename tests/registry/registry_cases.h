@@ -3,7 +3,7 @@
 // The cases of GetKeyValue, as plain data, run against every registry implementation the build
 // has: the in-memory one natively, advapi32 under Wine in the Windows build.
 
-#include "host/registry.h"
+#include "host/registry/registry.h"
 
 #include <cstdint>
 #include <string>

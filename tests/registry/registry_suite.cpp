@@ -1,4 +1,4 @@
-#include "registry_suite.h"
+#include "tests/registry/registry_suite.h"
 
 #include "about/getkeyvalue.h"
 

@@ -3,9 +3,9 @@
 // What the runners of the registry cases share: a scratch area in the registry under test, the
 // run of one case, and the checks that hold the in-memory registry to Windows' own answers.
 
-#include "host/registry.h"
-#include "host/registry_memory.h"
-#include "registry_cases.h"
+#include "host/registry/registry.h"
+#include "host/registry/registry_memory.h"
+#include "tests/registry/registry_cases.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 // Runs the registry cases without Qt, for the Windows build, where they run under Wine: each
 // case on each registry implementation the build has, one line each, then the counts.
 
-#include "registry_suite.h"
+#include "tests/registry/registry_suite.h"
 
 #ifdef _WIN32
 #include "win32_fixture.h"

@@ -2,8 +2,8 @@
 // held to Windows', and what only the in-memory registry can stage (any answer to any call).
 
 #include "about/getkeyvalue.h"
-#include "host/registry_memory.h"
-#include "registry_suite.h"
+#include "host/registry/registry_memory.h"
+#include "tests/registry/registry_suite.h"
 
 #include <QtTest>
 

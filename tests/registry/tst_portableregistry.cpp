@@ -2,7 +2,7 @@
 // found on PATH, where Windows names MSINFO32, and lets nobody change anything.
 
 #include "about/getkeyvalue.h"
-#include "host/registry.h"
+#include "host/registry/registry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry_suite.h"
+#include "tests/registry/registry_suite.h"
 
 #include <memory>
 #include <string>

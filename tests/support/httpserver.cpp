@@ -1,4 +1,4 @@
-#include "httpserver.h"
+#include "tests/support/httpserver.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

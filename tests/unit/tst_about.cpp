@@ -1,12 +1,12 @@
 // The About window against its design, its keys and its lifecycle, and StartSysInfo against an
 // in-memory registry with a fake Shell and Dir.
 #include "about/frmabout.h"
-#include "fakeservices.h"
 #include "host/app.h"
-#include "host/design.h"
-#include "host/forms.h"
-#include "host/registry_memory.h"
+#include "host/forms/design.h"
+#include "host/forms/forms.h"
+#include "host/registry/registry_memory.h"
 #include "main_window/frmmain.h"
+#include "tests/fakes/fakeservices.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 // The main window's commands against fake services: the toolbar, GO!, the menu items, Open
 // Local URL, Help..., Browser Window, the status line that follows a load, the two modes and the
 // notices.
-#include "fakeservices.h"
 #include "host/error.h"
-#include "host/forms.h"
+#include "host/forms/forms.h"
 #include "main_window/frmmain.h"
+#include "tests/fakes/fakeservices.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The forms runtime: shared instances, their lifecycle, the services' defaults and the default
 // error handling every event handler runs inside.
-#include "fakeservices.h"
 #include "host/error.h"
-#include "host/forms.h"
+#include "host/forms/forms.h"
+#include "tests/fakes/fakeservices.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,9 +1,10 @@
 // The main window read back against its design: settings, controls, toolbar, menus and the
 // state it starts in.
-#include "fakeservices.h"
-#include "host/design.h"
-#include "host/forms.h"
+#include "host/forms/design.h"
+#include "host/forms/forms.h"
+#include "host/forms/toolbar.h"
 #include "main_window/frmmain.h"
+#include "tests/fakes/fakeservices.h"
 
 #include <QApplication>
 #include <QMenuBar>

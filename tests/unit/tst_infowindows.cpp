@@ -1,12 +1,14 @@
 // The Cool Links window and the two plug-in pages: read back against their design, and the way
 // the pages lead to each other and back to the main window, also after the main window closed.
-#include "fakeservices.h"
-#include "host/design.h"
-#include "host/forms.h"
+#include "host/forms/design.h"
+#include "host/forms/forms.h"
+#include "host/forms/label.h"
+#include "host/forms/line.h"
 #include "info_windows/frmlinks.h"
 #include "info_windows/frmmurmilo.h"
 #include "info_windows/frmmurmilo2.h"
 #include "main_window/frmmain.h"
+#include "tests/fakes/fakeservices.h"
 
 #include <QApplication>
 #include <QRegularExpression>

@@ -7,13 +7,13 @@
 // sets its length. A failure names the seed, the step and the steps before it.
 #include "about/frmabout.h"
 #include "app/project.h"
-#include "fakeservices.h"
-#include "host/forms.h"
-#include "host/registry_memory.h"
+#include "host/forms/forms.h"
+#include "host/registry/registry_memory.h"
 #include "info_windows/frmlinks.h"
 #include "info_windows/frmmurmilo.h"
 #include "info_windows/frmmurmilo2.h"
 #include "main_window/frmmain.h"
+#include "tests/fakes/fakeservices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

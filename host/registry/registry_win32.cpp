@@ -2,7 +2,7 @@
 // program that includes windows.h, so it names none of host's constants after it (they are
 // windows.h's macro names).
 
-#include "host/registry.h"
+#include "host/registry/registry.h"
 
 #include <windows.h>
 

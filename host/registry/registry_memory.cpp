@@ -1,4 +1,4 @@
-#include "host/registry_memory.h"
+#include "host/registry/registry_memory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "host/forms.h"
+#include "host/forms/forms.h"
 
 #include "host/error.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/registry.h"
+#include "host/registry/registry.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/design.h"
+#include "host/forms/design.h"
 #include "host/services.h"
 
 #include <QMainWindow>

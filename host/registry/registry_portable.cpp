@@ -1,8 +1,8 @@
 // The registry off Windows: there is none, so the program gets a read-only stand-in that holds
 // only what the program looks for, the place of the system-information tool.
 
-#include "host/registry.h"
-#include "host/registry_memory.h"
+#include "host/registry/registry.h"
+#include "host/registry/registry_memory.h"
 
 #include <cstdlib>
 #include <string>

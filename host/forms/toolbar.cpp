@@ -1,0 +1,45 @@
+#include "host/forms/toolbar.h"
+
+#include "host/forms/design.h"
+
+#include <QIcon>
+
+namespace host::design {
+
+Toolbar::Toolbar(QWidget *parent)
+    : QFrame(parent)
+{
+    setFrameStyle(QFrame::NoFrame);
+    setAutoFillBackground(true);
+}
+
+QToolButton *Toolbar::addButton(const Button &button, int width, int height)
+{
+    auto *widget = new QToolButton(this);
+    widget->setObjectName(button.Key);
+    widget->setText(button.Caption);
+    widget->setToolTip(button.ToolTip);
+    widget->setIcon(QIcon(picture(QStringLiteral(":/toolbar/%1.svg").arg(button.Image), 32)));
+    widget->setIconSize(QSize(32, 32));
+    widget->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    widget->setAutoRaise(true);
+    widget->setFocusPolicy(Qt::NoFocus);
+    widget->setGeometry(twipsToPixels(m_nextLeft), 0, twipsToPixels(width), twipsToPixels(height));
+    m_nextLeft += width;
+    m_buttons.push_back(button);
+    m_widgets.push_back(widget);
+    const Button clicked = button;
+    connect(widget, &QToolButton::clicked, this, [this, clicked] { emit ButtonClick(clicked); });
+    return widget;
+}
+
+QToolButton *Toolbar::buttonWidget(const QString &key) const
+{
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        if (m_buttons[i].Key == key)
+            return m_widgets[i];
+    }
+    return nullptr;
+}
+
+} // namespace host::design
