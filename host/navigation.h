@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QUrl>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace host {
+
+// The page area's event state machine: the commands of the control and what the page engine
+// reports, fed in as plain values, answered with the four events of the old control (and the
+// pages of the control's own that the adapter must show). It knows nothing of the engine; the
+// adapter in host/qt/ turns the engine's signals into these calls. See navigation.cpp for the
+// rules and the engine's behaviour they rest on.
+class Navigation
+{
+public:
+    struct Output
+    {
+        enum class Kind {
+            DownloadBegin,
+            NavigateComplete2, // text: the address reported
+            DownloadComplete,
+            DocumentComplete, // text: the address reported
+            ShowStoppedPage, // text: the address of the page whose renderer died
+        };
+        Kind kind;
+        QString text;
+
+        bool operator==(const Output &other) const
+        {
+            return kind == other.kind && text == other.text;
+        }
+    };
+
+    enum class LoadStatus { Stopped, Succeeded, Failed };
+
+    // How a browser's address box reads a text, and whether the result can go to the engine;
+    // anything else gets the control's own "cannot be shown" page.
+    static QUrl interpretAddress(const QString &text);
+    static bool isLoadable(const QUrl &url);
+
+    // ---- Commands --------------------------------------------------------------------------
+
+    // A command is about to hand the engine a load that should arrive at expectedUrl
+    // (Navigate, GoBack, GoForward, GoHome, GoSearch).
+    void commandStarted(const QUrl &expectedUrl);
+    // A page of the control's own is about to be shown for a text the engine cannot load; its
+    // events report the text, not the page's data: address.
+    void ownPageStarted(const QString &shownAs);
+    // A reload: the address to report, or nothing when there is nothing to reload (nothing was
+    // ever loaded and nothing loads), in which case the command does nothing.
+    std::optional<QUrl> reloadStarted(bool hasHistory, bool engineLoading, const QUrl &pageUrl);
+    // Stop: false when nothing loads, and the command then does nothing.
+    bool stop(bool engineLoading);
+
+    // ---- The engine's reports --------------------------------------------------------------
+
+    void navigationRequested(const QUrl &url, bool isRedirect, bool isMainFrame);
+    void loadStarted(const QUrl &url);
+    void loadEnded(LoadStatus status, const QUrl &url);
+    void urlChanged(const QUrl &url, bool engineLoading);
+    void renderProcessTerminated(bool abnormal, const QUrl &pageUrl);
+    // The event loop's next turn after an abnormal termination: the dead page's own end has
+    // been reported by then, and the stopped-working page can take its place.
+    void renderProcessTerminationSettled();
+
+    // What the calls since the last take decided, in order.
+    std::vector<Output> takeOutputs();
+
+    bool isOpen() const { return m_open; }
+
+    // The own pages remembered by their data: address, so that Back and Forward to one report
+    // the text it stands for; the oldest go when there are more than this.
+    static constexpr int OwnPagesKept = 100;
+
+private:
+    void begin(const QUrl &url);
+    void commit(const QUrl &url);
+    void close();
+    void complete(const QUrl &url);
+    void finish();
+    QString reported(const QUrl &url) const;
+    void post(Output::Kind kind, const QString &text = QString());
+
+    bool m_open = false; // DownloadBegin raised, DownloadComplete not yet
+    bool m_committed = false; // NavigateComplete2 raised for the open load
+    bool m_awaitingEngine = false; // begun by a command; the engine has not announced it yet
+    bool m_announced = false; // announced by a navigation request; its loadStarted is still due
+    QUrl m_loadUrl; // the open load's address as the engine knows it (after redirects)
+    QUrl m_shownUrl; // the address of the document on show
+    std::optional<QString> m_shownAs; // what the events report for a page of ours
+    QHash<QString, QString> m_ownPages; // data: URLs of pages of ours -> what they stand for
+    std::deque<QString> m_ownPageOrder; // their keys, oldest first
+    quint64 m_generation = 0; // counts loads, so a late page of ours never lands on a later one
+    std::optional<std::pair<quint64, QString>> m_stoppedPageDue; // generation, address
+    std::vector<Output> m_outputs;
+};
+
+} // namespace host
