@@ -27,7 +27,7 @@ const std::string gREGVALSYSINFOLOC = "MSINFO";
 FormDesign frmAbout::formDesign()
 {
     FormDesign d;
-    d.name = QString::fromLatin1(Name);
+    d.name = Name.toString();
     d.caption = QStringLiteral("About Quenzar1");
     d.clientWidth = 5730;
     d.clientHeight = 3555;
@@ -128,18 +128,16 @@ void frmAbout::keyPressEvent(QKeyEvent *event)
 
 void frmAbout::Form_Load()
 {
-    const QString title = QString::fromLatin1(Runtime::Title);
-    setCaption("About " + title);
-    lblVersion->setText(QStringLiteral("Version %1.%2.%3")
-                            .arg(Runtime::Major)
-                            .arg(Runtime::Minor)
-                            .arg(Runtime::Revision));
-    lblTitle->setText(title);
+    const host::AppIdentity &app = runtime().App();
+    setCaption("About " + app.Title);
+    lblVersion->setText(
+        QStringLiteral("Version %1.%2.%3").arg(app.Major).arg(app.Minor).arg(app.Revision));
+    lblTitle->setText(app.Title);
 }
 
 void frmAbout::cmdOK_Click()
 {
-    runtime().Unload(QString::fromLatin1(Name));
+    runtime().Unload(Name);
 }
 
 void frmAbout::cmdSysInfo_Click()
@@ -151,7 +149,7 @@ void frmAbout::StartSysInfo()
 {
     // Every failure on the way, of the registry, Dir or Shell, ends in the one box below.
     try {
-        Registry &registry = runtime().services().registry();
+        Registry &registry = runtime().registry();
         std::string SysInfoPath;
         // The path is started as it stands: a file that is missing or cannot run is a failure
         // of Shell, and the second key is not tried then.

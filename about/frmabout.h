@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/formnames.h"
 #include "host/forms/commandbutton.h"
 #include "host/forms/forms.h"
 #include "host/forms/label.h"
@@ -15,7 +16,7 @@ class frmAbout : public host::Form
     Q_OBJECT
 
 public:
-    static constexpr const char *Name = "frmAbout";
+    static constexpr host::FormName Name = forms::frmAbout;
 
     explicit frmAbout(host::Runtime &runtime);
 

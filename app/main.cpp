@@ -1,9 +1,9 @@
+#include "app/formnames.h"
 #include "app/project.h"
 #include "app/startup.h"
 #include "host/forms/forms.h"
 #include "host/qt/engine.h"
 #include "host/qt/qtservices.h"
-#include "main_window/frmmain.h"
 
 #include <QApplication>
 
@@ -15,8 +15,8 @@ int main(int argc, char *argv[])
 
     const QString appPath = QCoreApplication::applicationDirPath();
     host::qt::QtServices services(appPath, startup::browserSettings(appPath));
-    host::Runtime runtime(services);
+    host::Runtime runtime(services, projectIdentity());
     describeProject(runtime);
-    runtime.run([&] { runtime.Show(QString::fromLatin1(frmMain::Name)); });
+    runtime.run([&] { runtime.Show(forms::frmMain); });
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "app/project.h"
 
 #include "about/frmabout.h"
+#include "app/version.h"
 #include "info_windows/frmlinks.h"
 #include "info_windows/frmmurmilo.h"
 #include "info_windows/frmmurmilo2.h"
@@ -8,9 +9,15 @@
 
 void describeProject(host::Runtime &runtime)
 {
-    runtime.registerForm(frmMain::Name, [](host::Runtime &r) { return new frmMain(r); });
-    runtime.registerForm(frmAbout::Name, [](host::Runtime &r) { return new frmAbout(r); });
-    runtime.registerForm(frmLinks::Name, [](host::Runtime &r) { return new frmLinks(r); });
-    runtime.registerForm(frmMurmilo::Name, [](host::Runtime &r) { return new frmMurmilo(r); });
-    runtime.registerForm(frmMurmilo2::Name, [](host::Runtime &r) { return new frmMurmilo2(r); });
+    runtime.registerForm<frmMain>();
+    runtime.registerForm<frmAbout>();
+    runtime.registerForm<frmLinks>();
+    runtime.registerForm<frmMurmilo>();
+    runtime.registerForm<frmMurmilo2>();
+}
+
+host::AppIdentity projectIdentity()
+{
+    return {QStringLiteral(QUENZAR1_TITLE), QUENZAR1_VERSION_MAJOR, QUENZAR1_VERSION_MINOR,
+        QUENZAR1_VERSION_REVISION};
 }

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
+#include "app/version.h"
 #include "host/forms/design.h"
-#include "host/forms/forms.h"
 
 #include <QApplication>
 
@@ -9,8 +9,8 @@ namespace startup {
 
 void setUpApplication()
 {
-    QApplication::setApplicationName(QString::fromLatin1(host::Runtime::Title));
-    QApplication::setApplicationVersion(QStringLiteral("0.0.1"));
+    QApplication::setApplicationName(QStringLiteral(QUENZAR1_TITLE));
+    QApplication::setApplicationVersion(QStringLiteral(QUENZAR1_VERSION));
     QApplication::setWindowIcon(host::design::programIcon());
     QApplication::setQuitOnLastWindowClosed(false);
 }

@@ -57,11 +57,11 @@ int main(int argc, char *argv[])
     // The program's folder, where its pages are, is the program's rather than the driver's.
     const QString appPath = QString::fromUtf8(QUENZAR1_APP_DIR);
     host::qt::QtServices services(appPath, startup::browserSettings(appPath));
-    host::Runtime runtime(services);
+    host::Runtime runtime(services, projectIdentity());
     describeProject(runtime);
-    runtime.run([&] { runtime.Show(QString::fromLatin1(frmMain::Name)); });
+    runtime.run([&] { runtime.Show(forms::frmMain); });
 
-    auto *form = runtime.instance<frmMain>(QString::fromLatin1(frmMain::Name));
+    auto *form = runtime.instance<frmMain>();
     if (!form)
         return 1;
     const QString done = QStringLiteral("Document Complete");

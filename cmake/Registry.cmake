@@ -30,6 +30,7 @@ if(WIN32)
     # The program file's version resource, compiled here so that every Windows build proves it.
     enable_language(RC)
     add_library(quenzar1_version_resource OBJECT ${_registry_dir}/resources/quenzar1.rc)
+    target_link_libraries(quenzar1_version_resource PRIVATE quenzar1_version)
 
     # The native build reaches tests/registry through tests/; this one stops before that.
     if(BUILD_TESTING)

@@ -8,7 +8,7 @@ using namespace host::design;
 FormDesign frmLinks::formDesign()
 {
     FormDesign d;
-    d.name = QString::fromLatin1(Name);
+    d.name = Name.toString();
     d.caption = QStringLiteral("Cool Links");
     d.clientWidth = 3150;
     d.clientHeight = 1995;

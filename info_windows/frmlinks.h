@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/formnames.h"
 #include "host/forms/forms.h"
 #include "host/forms/label.h"
 
@@ -10,7 +11,7 @@ class frmLinks : public host::Form
     Q_OBJECT
 
 public:
-    static constexpr const char *Name = "frmLinks";
+    static constexpr host::FormName Name = forms::frmLinks;
 
     explicit frmLinks(host::Runtime &runtime);
 

@@ -13,7 +13,7 @@ using host::design::PictureBox;
 FormDesign frmMurmilo::formDesign()
 {
     FormDesign d;
-    d.name = QString::fromLatin1(Name);
+    d.name = Name.toString();
     d.caption = QStringLiteral("Quenzar Plug-ins: Murmilo");
     d.clientWidth = 4695;
     d.clientHeight = 2715;
@@ -86,11 +86,11 @@ frmMurmilo::frmMurmilo(Runtime &runtime)
 // The first page stays where it is beside the second.
 void frmMurmilo::Command1_Click()
 {
-    runtime().Show(QString::fromLatin1(frmMurmilo2::Name));
+    runtime().Show(forms::frmMurmilo2);
 }
 
 void frmMurmilo::Command2_Click()
 {
-    runtime().Hide(QString::fromLatin1(Name));
-    runtime().Show(QStringLiteral("frmMain"));
+    runtime().Hide(Name);
+    runtime().Show(forms::frmMain);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/formnames.h"
 #include "host/forms/commandbutton.h"
 #include "host/forms/design.h"
 #include "host/forms/forms.h"
@@ -14,7 +15,7 @@ class frmMurmilo : public host::Form
     Q_OBJECT
 
 public:
-    static constexpr const char *Name = "frmMurmilo";
+    static constexpr host::FormName Name = forms::frmMurmilo;
 
     explicit frmMurmilo(host::Runtime &runtime);
 

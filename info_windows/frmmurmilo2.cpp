@@ -8,7 +8,7 @@ using namespace host::design;
 FormDesign frmMurmilo2::formDesign()
 {
     FormDesign d;
-    d.name = QString::fromLatin1(Name);
+    d.name = Name.toString();
     d.caption = QStringLiteral("Quenzar Plugins: Murmilo (2)");
     d.clientWidth = 4680;
     d.clientHeight = 2610;
@@ -55,6 +55,6 @@ frmMurmilo2::frmMurmilo2(Runtime &runtime)
 // Leaves the first page as it is.
 void frmMurmilo2::Command1_Click()
 {
-    runtime().Hide(QString::fromLatin1(Name));
-    runtime().Show(QStringLiteral("frmMain"));
+    runtime().Hide(Name);
+    runtime().Show(forms::frmMain);
 }

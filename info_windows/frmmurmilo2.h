@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/formnames.h"
 #include "host/forms/commandbutton.h"
 #include "host/forms/forms.h"
 #include "host/forms/label.h"
@@ -10,7 +11,7 @@ class frmMurmilo2 : public host::Form
     Q_OBJECT
 
 public:
-    static constexpr const char *Name = "frmMurmilo2";
+    static constexpr host::FormName Name = forms::frmMurmilo2;
 
     explicit frmMurmilo2(host::Runtime &runtime);
 

@@ -41,7 +41,7 @@ constexpr int ToolbarButtonHeight = 1020;
 FormDesign frmMain::formDesign()
 {
     FormDesign d;
-    d.name = QString::fromLatin1(Name);
+    d.name = Name.toString();
     d.caption = QStringLiteral("--==[ Quenzar1 ]==--");
     d.clientWidth = 15270;
     d.clientHeight = 10425;
@@ -101,7 +101,7 @@ void frmMain::createControls()
     StatusBar1->setObjectName("StatusBar1");
     place(StatusBar1, 8880, 240, 6375, 735);
 
-    WebBrowser1 = runtime().services().createWebBrowser(area);
+    WebBrowser1 = runtime().createWebBrowser(area);
     WebBrowser1->setObjectName("WebBrowser1");
     place(WebBrowser1, 0, 1080, 15375, 9255);
 
@@ -411,15 +411,15 @@ void frmMain::MemberServicesMnu_Click()
 
 void frmMain::AboutMnu_Click()
 {
-    runtime().Show(QStringLiteral("frmAbout"));
+    runtime().Show(forms::frmAbout);
 }
 
 void frmMain::CoolLinksMnu_Click()
 {
-    runtime().Show(QStringLiteral("frmLinks"));
+    runtime().Show(forms::frmLinks);
 }
 
 void frmMain::PluginsMnu_Click()
 {
-    runtime().Show(QStringLiteral("frmMurmilo"));
+    runtime().Show(forms::frmMurmilo);
 }

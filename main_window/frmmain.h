@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/formnames.h"
 #include "host/forms/commandbutton.h"
 #include "host/forms/forms.h"
 #include "host/forms/label.h"
@@ -21,7 +22,7 @@ class frmMain : public host::Form
     Q_OBJECT
 
 public:
-    static constexpr const char *Name = "frmMain";
+    static constexpr host::FormName Name = forms::frmMain;
 
     explicit frmMain(host::Runtime &runtime);
 

@@ -163,9 +163,10 @@ void Form::closeEvent(QCloseEvent *event)
         m_runtime.formClosing(this);
 }
 
-Runtime::Runtime(Services &services, QObject *parent)
+Runtime::Runtime(Services &services, const AppIdentity &identity, QObject *parent)
     : QObject(parent)
     , m_services(services)
+    , m_identity(identity)
 { }
 
 Runtime::~Runtime()
@@ -178,9 +179,14 @@ Runtime::~Runtime()
     }
 }
 
-void Runtime::registerForm(const QString &name, Factory factory)
+void Runtime::registerForm(FormName name, Factory factory)
 {
-    m_factories[name] = std::move(factory);
+    m_factories[name.toString()] = std::move(factory);
+}
+
+Form *Runtime::instance(FormName name) const
+{
+    return instance(name.toString());
 }
 
 Form *Runtime::instance(const QString &name) const
@@ -189,8 +195,9 @@ Form *Runtime::instance(const QString &name) const
     return it == m_forms.end() ? nullptr : it->second.data();
 }
 
-Form *Runtime::Show(const QString &name)
+Form *Runtime::Show(FormName formName)
 {
+    const QString name = formName.toString();
     Form *form = instance(name);
     if (!form) {
         const auto factory = m_factories.find(name);
@@ -231,7 +238,7 @@ Form *Runtime::Show(const QString &name)
     return form;
 }
 
-void Runtime::Hide(const QString &name)
+void Runtime::Hide(FormName name)
 {
     Form *form = instance(name);
     if (!form)
@@ -241,8 +248,9 @@ void Runtime::Hide(const QString &name)
     form->hide();
 }
 
-void Runtime::Unload(const QString &name)
+void Runtime::Unload(FormName formName)
 {
+    const QString name = formName.toString();
     Form *form = instance(name);
     if (!form)
         return;
@@ -291,7 +299,7 @@ QWidget *Runtime::activeForm() const
 int Runtime::MsgBox(const QString &prompt, int buttons, const QString &title)
 {
     return m_services.MsgBox(
-        activeForm(), prompt, buttons, title.isNull() ? QString::fromLatin1(Title) : title);
+        activeForm(), prompt, buttons, title.isNull() ? m_identity.Title : title);
 }
 
 qint64 Runtime::Shell(const QString &pathName, int windowStyle)
@@ -319,6 +327,16 @@ QString Runtime::AppPath() const
     return m_services.AppPath();
 }
 
+WebBrowser *Runtime::createWebBrowser(QWidget *parent)
+{
+    return m_services.createWebBrowser(parent);
+}
+
+Registry &Runtime::registry()
+{
+    return m_services.registry();
+}
+
 void Runtime::run(const std::function<void()> &handler)
 {
     QString description;
@@ -331,7 +349,7 @@ void Runtime::run(const std::function<void()> &handler)
         description = QString::fromLocal8Bit(error.what());
     }
     try {
-        MsgBox(description, vbExclamation, QString::fromLatin1(Title));
+        MsgBox(description, vbExclamation, m_identity.Title);
     } catch (...) {
         // Nothing is left to report the failure with; the program goes on all the same.
     }

@@ -14,6 +14,30 @@ namespace host {
 
 class Runtime;
 
+// The application object's identity: App.Title, App.Major, App.Minor, App.Revision. The program
+// hands it to the runtime; the runtime itself names no program.
+struct AppIdentity
+{
+    QString Title;
+    int Major = 0;
+    int Minor = 0;
+    int Revision = 0;
+};
+
+// The name of one window of the program. Windows refer to each other by constants of this type
+// (app/formnames.h), never by a string, so a misspelt name does not compile.
+class FormName
+{
+public:
+    explicit constexpr FormName(const char *name)
+        : m_name(name)
+    { }
+    QString toString() const { return QString::fromLatin1(m_name); }
+
+private:
+    const char *m_name;
+};
+
 // The settings of a window as its design data gives them.
 struct FormDesign
 {
@@ -99,29 +123,27 @@ class Runtime : public QObject
 public:
     using Factory = std::function<Form *(Runtime &)>;
 
-    static constexpr const char *Title = "Quenzar1";
-    static constexpr int Major = 0;
-    static constexpr int Minor = 0;
-    static constexpr int Revision = 1;
-
-    explicit Runtime(Services &services, QObject *parent = nullptr);
+    Runtime(Services &services, const AppIdentity &identity, QObject *parent = nullptr);
     ~Runtime() override;
 
-    void registerForm(const QString &name, Factory factory);
+    void registerForm(FormName name, Factory factory);
+    // A window class with its Name, made by its constructor from the runtime.
+    template<typename T> void registerForm()
+    {
+        registerForm(T::Name, [](Runtime &runtime) { return new T(runtime); });
+    }
 
     // Creates the window if it is not loaded (raising its Load), shows it modeless and brings
     // it to the front. A window hidden before comes back where it was hidden.
-    Form *Show(const QString &name);
+    Form *Show(FormName name);
+    template<typename T> T *Show() { return static_cast<T *>(Show(T::Name)); }
     // Hides the window and keeps it with its state; nothing happens when it is not loaded.
-    void Hide(const QString &name);
+    void Hide(FormName name);
     // Destroys the window; the next Show loads it anew from its design data.
-    void Unload(const QString &name);
+    void Unload(FormName name);
     // The loaded instance, or null.
-    Form *instance(const QString &name) const;
-    template<typename T> T *instance(const QString &name) const
-    {
-        return qobject_cast<T *>(instance(name));
-    }
+    Form *instance(FormName name) const;
+    template<typename T> T *instance() const { return qobject_cast<T *>(instance(T::Name)); }
 
     // The services, with the runtime's own defaults filled in.
     int MsgBox(const QString &prompt, int buttons = vbOKOnly, const QString &title = QString());
@@ -130,7 +152,9 @@ public:
     bool ShowOpen(CommonDialog &dialog);
     void End();
     QString AppPath() const;
-    Services &services() const { return m_services; }
+    const AppIdentity &App() const { return m_identity; }
+    WebBrowser *createWebBrowser(QWidget *parent);
+    Registry &registry();
 
     // Runs one event handler inside the default error handling: an error that reaches it is
     // shown in a box titled with the application title, and the program goes on.
@@ -145,8 +169,10 @@ private:
     void formClosing(Form *form);
     QWidget *activeForm() const;
     void endWhenNothingShown();
+    Form *instance(const QString &name) const;
 
     Services &m_services;
+    AppIdentity m_identity;
     std::map<QString, Factory> m_factories;
     std::map<QString, QPointer<Form>> m_forms;
     QPointer<Form> m_front; // the window last brought to the front

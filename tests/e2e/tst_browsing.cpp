@@ -1,42 +1,20 @@
 // The main window on the real engine and the real services: the status line following a load
 // started by GO!, Back and Forward, Clear All, Help..., Browser Window and an untrapped refusal.
+#include "app/project.h"
 #include "host/forms/forms.h"
-#include "host/qt/qtservices.h"
 #include "main_window/frmmain.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/scriptedservices.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QWebEngineView>
 #include <csignal>
 #include <sys/types.h>
-
-namespace {
-
-// The real services, with each started process remembered so that the test can end it.
-class RecordingServices : public host::qt::QtServices
-{
-public:
-    using QtServices::QtServices;
-
-    qint64 Shell(const QString &pathName, int windowStyle) override
-    {
-        const qint64 pid = QtServices::Shell(pathName, windowStyle);
-        started << pid;
-        return pid;
-    }
-
-    QList<qint64> started;
-};
-
-} // namespace
 
 class tst_Browsing : public QObject
 {
@@ -57,11 +35,11 @@ private slots:
         host::qt::QtWebBrowser::Settings settings;
         settings.homePage = m_server.url("/home.html");
         settings.searchPage = m_server.url("/search.html");
-        m_services
-            = std::make_unique<RecordingServices>(QStringLiteral(QUENZAR1_APP_DIR), settings);
-        m_runtime = std::make_unique<host::Runtime>(*m_services);
-        m_runtime->registerForm("frmMain", [](host::Runtime &r) { return new frmMain(r); });
-        m_form = static_cast<frmMain *>(m_runtime->Show("frmMain"));
+        m_services = std::make_unique<testsupport::ScriptedServices>(
+            QStringLiteral(QUENZAR1_APP_DIR), settings);
+        m_runtime = std::make_unique<host::Runtime>(*m_services, projectIdentity());
+        describeProject(*m_runtime);
+        m_form = m_runtime->Show<frmMain>();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         m_view = m_form->WebBrowser1->findChild<QWebEngineView *>();
         QVERIFY(m_view);
@@ -162,19 +140,9 @@ private slots:
     // that names the failure; the window goes on working.
     void backWithNoHistoryShowsOneBox()
     {
-        QStringList boxes;
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxes << box->windowTitle() + "|" + box->text();
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        closer.start(20);
         m_form->BackMnu->trigger();
-        closer.stop();
-        QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes[0].startsWith("Quenzar1|"), qPrintable(boxes[0]));
+        QCOMPARE(
+            m_services->boxes, QStringList {"Quenzar1|There is no earlier page to go back to."});
         QCOMPARE(m_form->StatusBar2->SimpleText(), QString("Quenzar1. Ready for Input."));
         load("/one.html", "One");
     }
@@ -191,7 +159,7 @@ private:
     }
 
     testsupport::HttpServer m_server;
-    std::unique_ptr<RecordingServices> m_services;
+    std::unique_ptr<testsupport::ScriptedServices> m_services;
     std::unique_ptr<host::Runtime> m_runtime;
     frmMain *m_form = nullptr;
     QWebEngineView *m_view = nullptr;

@@ -7,14 +7,13 @@
 #include "main_window/frmmain.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/scriptedservices.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -87,26 +86,15 @@ private:
 
     testsupport::HttpServer m_server;
     QTemporaryDir m_dir;
-    std::unique_ptr<host::qt::QtServices> m_services;
+    std::unique_ptr<testsupport::ScriptedServices> m_services;
     std::unique_ptr<host::Runtime> m_runtime;
     frmMain *m_form = nullptr;
     QWebEngineView *m_view = nullptr;
     QList<Seen> m_seen;
-    // Boxes that came up (a script's alert, an error); each is closed so that none blocks.
-    QTimer m_boxWatch;
-    QStringList m_boxes;
 };
 
 void tst_Hardening::initTestCase()
 {
-    m_boxWatch.setInterval(50);
-    m_boxWatch.callOnTimeout(this, [this] {
-        if (QWidget *box = QApplication::activeModalWidget()) {
-            const auto *message = qobject_cast<QMessageBox *>(box);
-            m_boxes << box->windowTitle() + ": " + (message ? message->text() : QString());
-            box->close();
-        }
-    });
     QVERIFY(m_server.listen());
     m_server.setPage("/one.html", "One", "<p>one</p>");
     m_server.setPage("/two.html", "Two", "<p>two</p>");
@@ -121,16 +109,13 @@ void tst_Hardening::initTestCase()
 
 void tst_Hardening::init()
 {
-    m_boxes.clear();
-    m_boxWatch.start();
-
     host::qt::QtWebBrowser::Settings settings;
     settings.homePage = m_server.url("/home.html");
     settings.searchPage = m_server.url("/search.html");
-    m_services = std::make_unique<host::qt::QtServices>(m_dir.path(), settings);
-    m_runtime = std::make_unique<host::Runtime>(*m_services);
+    m_services = std::make_unique<testsupport::ScriptedServices>(m_dir.path(), settings);
+    m_runtime = std::make_unique<host::Runtime>(*m_services, projectIdentity());
     describeProject(*m_runtime);
-    m_form = static_cast<frmMain *>(m_runtime->Show("frmMain"));
+    m_form = m_runtime->Show<frmMain>();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
     m_view = m_form->WebBrowser1->findChild<QWebEngineView *>();
     QVERIFY(m_view);
@@ -150,11 +135,11 @@ void tst_Hardening::init()
 
 void tst_Hardening::cleanup()
 {
-    m_boxWatch.stop();
+    const QStringList boxes = m_services->boxes;
     m_runtime.reset();
     m_services.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY2(m_boxes.isEmpty(), qPrintable("a box came up: " + m_boxes.join(" | ")));
+    QVERIFY2(boxes.isEmpty(), qPrintable("a box came up: " + boxes.join(" | ")));
 }
 
 // As a user pastes a text into the address box and clicks GO!.

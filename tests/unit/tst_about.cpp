@@ -6,7 +6,7 @@
 #include "host/forms/forms.h"
 #include "host/registry/registry_memory.h"
 #include "main_window/frmmain.h"
-#include "tests/fakes/fakeservices.h"
+#include "tests/fakes/fixture.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -34,27 +34,19 @@ QString inFolder(const QString &folder)
 
 } // namespace
 
-class tst_frmAbout : public QObject
+class tst_frmAbout : public fakes::WindowTest
 {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_services = std::make_unique<fakes::FakeServices>();
+        startProgram();
         m_registry = std::make_unique<host::MemoryRegistry>();
         m_services->registryImpl = m_registry.get();
-        m_runtime = std::make_unique<host::Runtime>(*m_services);
-        m_runtime->registerForm("frmMain", [](host::Runtime &r) { return new frmMain(r); });
-        m_runtime->registerForm("frmAbout", [](host::Runtime &r) { return new frmAbout(r); });
     }
 
-    void cleanup()
-    {
-        m_runtime.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY2(QApplication::topLevelWidgets().isEmpty(), "a window was left behind");
-    }
+    void cleanup() { endProgram(); }
 
     void loadSetsTheTexts()
     {
@@ -218,14 +210,14 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), target);
         QTest::keyClick(target, Qt::Key(key));
         if (closes) {
-            QCOMPARE(m_runtime->instance("frmAbout"), nullptr);
+            QCOMPARE(m_runtime->instance(forms::frmAbout), nullptr);
             QTRY_VERIFY(!about);
             QVERIFY(m_services->msgBoxes.isEmpty());
         } else {
             // System Info ran (neither key is there) and the window stays.
             QCOMPARE(m_services->msgBoxes.size(), 1);
             QCOMPARE(m_services->msgBoxes[0].prompt, Unavailable);
-            QCOMPARE(m_runtime->instance("frmAbout"), about.data());
+            QCOMPARE(m_runtime->instance(forms::frmAbout), about.data());
             QVERIFY(about->isVisible());
         }
     }
@@ -237,7 +229,7 @@ private slots:
         // An access key presses its button as a click would look: down, then up a moment later.
         QTRY_COMPARE(m_services->msgBoxes.size(), 1);
         QCOMPARE(m_services->msgBoxes[0].prompt, Unavailable);
-        QCOMPARE(m_runtime->instance("frmAbout"), about);
+        QCOMPARE(m_runtime->instance(forms::frmAbout), about);
     }
 
     // The close box unloads the window; the next About loads a new one and runs Load again.
@@ -249,7 +241,7 @@ private slots:
         first->lblVersion->setText("changed");
         first->setCaption("changed");
         first->close();
-        QCOMPARE(m_runtime->instance("frmAbout"), nullptr);
+        QCOMPARE(m_runtime->instance(forms::frmAbout), nullptr);
         QTRY_VERIFY(!first);
 
         frmAbout *second = showAbout();
@@ -264,10 +256,10 @@ private slots:
     void aboutTwiceGivesOneWindow()
     {
         QSignalSpy loads(m_runtime.get(), &host::Runtime::formLoaded);
-        auto *main = static_cast<frmMain *>(m_runtime->Show("frmMain"));
+        auto *main = m_runtime->Show<frmMain>();
         QVERIFY(QTest::qWaitForWindowActive(main));
         main->AboutMnu->trigger();
-        auto *about = m_runtime->instance<frmAbout>("frmAbout");
+        auto *about = m_runtime->instance<frmAbout>();
         QVERIFY(about);
         QVERIFY(QTest::qWaitForWindowActive(about));
         QCOMPARE(about->parentWidget(), nullptr);
@@ -276,7 +268,7 @@ private slots:
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main));
         main->AboutMnu->trigger();
-        QCOMPARE(m_runtime->instance<frmAbout>("frmAbout"), about);
+        QCOMPARE(m_runtime->instance<frmAbout>(), about);
         QTRY_COMPARE(QApplication::activeWindow(), about);
         QCOMPARE(loads.count(), 2); // frmMain and frmAbout, once each
         QCOMPARE(m_services->msgBoxes.size(), 0);
@@ -375,7 +367,7 @@ private slots:
             QCOMPARE(call.title, QString("Quenzar1"));
         }
         // The tool runs on its own; the window neither waits nor closes.
-        QCOMPARE(m_runtime->instance("frmAbout"), about);
+        QCOMPARE(m_runtime->instance(forms::frmAbout), about);
         QVERIFY(about->isVisible());
         QCOMPARE(m_registry->openHandleCount(), std::size_t(0));
     }
@@ -383,15 +375,13 @@ private slots:
 private:
     frmAbout *showAbout()
     {
-        auto *about = static_cast<frmAbout *>(m_runtime->Show("frmAbout"));
+        auto *about = m_runtime->Show<frmAbout>();
         if (!QTest::qWaitForWindowActive(about))
             qWarning("the About window did not become active");
         return about;
     }
 
-    std::unique_ptr<fakes::FakeServices> m_services;
     std::unique_ptr<host::MemoryRegistry> m_registry;
-    std::unique_ptr<host::Runtime> m_runtime;
 };
 
 QTEST_MAIN(tst_frmAbout)

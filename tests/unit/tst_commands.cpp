@@ -4,7 +4,7 @@
 #include "host/error.h"
 #include "host/forms/forms.h"
 #include "main_window/frmmain.h"
-#include "tests/fakes/fakeservices.h"
+#include "tests/fakes/fixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -20,26 +20,19 @@ const QString CrapPrompt = QStringLiteral(
 
 } // namespace
 
-class tst_Commands : public QObject
+class tst_Commands : public fakes::WindowTest
 {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_services = std::make_unique<fakes::FakeServices>();
-        m_runtime = std::make_unique<host::Runtime>(*m_services);
-        m_runtime->registerForm("frmMain", [](host::Runtime &r) { return new frmMain(r); });
-        m_form = static_cast<frmMain *>(m_runtime->Show("frmMain"));
+        startProgram();
+        m_form = m_runtime->Show<frmMain>();
         m_browser = m_services->browser();
     }
 
-    void cleanup()
-    {
-        m_runtime.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY2(QApplication::topLevelWidgets().isEmpty(), "a window was left behind");
-    }
+    void cleanup() { endProgram(); }
 
     // Each row: the key clicked, the status texts seen in order while its steps run, and the
     // browser calls made. The status texts are caught as each call is made, which shows that
@@ -489,8 +482,6 @@ private:
         };
     }
 
-    std::unique_ptr<fakes::FakeServices> m_services;
-    std::unique_ptr<host::Runtime> m_runtime;
     frmMain *m_form = nullptr;
     fakes::FakeWebBrowser *m_browser = nullptr;
 };

@@ -2,7 +2,7 @@
 // error handling every event handler runs inside.
 #include "host/error.h"
 #include "host/forms/forms.h"
-#include "tests/fakes/fakeservices.h"
+#include "tests/fakes/fixture.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -12,6 +12,9 @@
 namespace {
 
 int g_loads = 0;
+
+constexpr host::FormName frmOne {"frmOne"};
+constexpr host::FormName frmTwo {"frmTwo"};
 
 class TestForm : public host::Form
 {
@@ -54,7 +57,7 @@ public:
 
 } // namespace
 
-class tst_Forms : public QObject
+class tst_Forms : public fakes::WindowTest
 {
     Q_OBJECT
 
@@ -62,52 +65,46 @@ private slots:
     void init()
     {
         g_loads = 0;
-        m_services = std::make_unique<fakes::FakeServices>();
-        m_runtime = std::make_unique<host::Runtime>(*m_services);
-        for (const char *name : {"frmOne", "frmTwo"}) {
+        startProgram(Windows::None);
+        for (const host::FormName &name : {frmOne, frmTwo}) {
             m_runtime->registerForm(name, [name](host::Runtime &r) {
-                return new TestForm(r, name, host::FormDesign::StartUpPosition::Manual);
+                return new TestForm(r, name.toString(), host::FormDesign::StartUpPosition::Manual);
             });
         }
     }
 
-    void cleanup()
-    {
-        m_runtime.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY2(QApplication::topLevelWidgets().isEmpty(), "a window was left behind");
-    }
+    void cleanup() { endProgram(); }
 
     void showCreatesOneSharedInstance()
     {
-        host::Form *first = m_runtime->Show("frmOne");
-        host::Form *second = m_runtime->Show("frmOne");
+        host::Form *first = m_runtime->Show(frmOne);
+        host::Form *second = m_runtime->Show(frmOne);
         QCOMPARE(first, second);
         QCOMPARE(g_loads, 1);
         QCOMPARE(first->Caption(), QString("Loaded caption"));
         QVERIFY(first->isVisible());
-        QCOMPARE(m_runtime->instance("frmOne"), first);
-        QCOMPARE(m_runtime->instance("frmTwo"), nullptr);
+        QCOMPARE(m_runtime->instance(frmOne), first);
+        QCOMPARE(m_runtime->instance(frmTwo), nullptr);
     }
 
     void manualPositionPlacesTheWindow()
     {
-        host::Form *form = m_runtime->Show("frmOne");
+        host::Form *form = m_runtime->Show(frmOne);
         QCOMPARE(form->geometry().topLeft(), QPoint(3375 / 15, 2520 / 15));
         QCOMPARE(form->client()->size(), QSize(200, 100));
     }
 
     void hideKeepsStateAndPlace()
     {
-        host::Form *form = m_runtime->Show("frmOne");
+        host::Form *form = m_runtime->Show(frmOne);
         form->setCaption("Changed while shown");
         form->move(40, 60);
         const QPoint place = form->pos();
-        m_runtime->Hide("frmOne");
+        m_runtime->Hide(frmOne);
         QVERIFY(!form->isVisible());
-        QCOMPARE(m_runtime->instance("frmOne"), form);
+        QCOMPARE(m_runtime->instance(frmOne), form);
         form->move(500, 500); // the system may move a hidden window; Show brings it back
-        QCOMPARE(m_runtime->Show("frmOne"), form);
+        QCOMPARE(m_runtime->Show(frmOne), form);
         QCOMPARE(g_loads, 1);
         QCOMPARE(form->Caption(), QString("Changed while shown"));
         QCOMPARE(form->pos(), place);
@@ -123,18 +120,18 @@ private slots:
     void unloadAndCloseBoxLoadAnew()
     {
         QFETCH(bool, byCloseBox);
-        m_runtime->Show("frmTwo"); // keeps the program running
-        QPointer<host::Form> form = m_runtime->Show("frmOne");
+        m_runtime->Show(frmTwo); // keeps the program running
+        QPointer<host::Form> form = m_runtime->Show(frmOne);
         form->setCaption("Changed while shown");
         QSignalSpy unloaded(m_runtime.get(), &host::Runtime::formUnloaded);
         if (byCloseBox)
             QVERIFY(form->close());
         else
-            m_runtime->Unload("frmOne");
+            m_runtime->Unload(frmOne);
         QCOMPARE(unloaded.count(), 1);
-        QCOMPARE(m_runtime->instance("frmOne"), nullptr);
+        QCOMPARE(m_runtime->instance(frmOne), nullptr);
         QTRY_VERIFY(form.isNull());
-        host::Form *again = m_runtime->Show("frmOne");
+        host::Form *again = m_runtime->Show(frmOne);
         QCOMPARE(g_loads, 3);
         QCOMPARE(again->Caption(), QString("Loaded caption"));
         QCOMPARE(m_services->ends, 0);
@@ -153,17 +150,17 @@ private slots:
     {
         QFETCH(bool, hideSecond);
         QFETCH(int, ends);
-        m_runtime->Show("frmOne");
-        m_runtime->Show("frmTwo");
+        m_runtime->Show(frmOne);
+        m_runtime->Show(frmTwo);
         if (hideSecond)
-            m_runtime->Hide("frmTwo");
-        m_runtime->instance("frmOne")->close();
+            m_runtime->Hide(frmTwo);
+        m_runtime->instance(frmOne)->close();
         QCOMPARE(m_services->ends, ends);
     }
 
     void showOfAnUnknownWindowRaises()
     {
-        QVERIFY_THROWS_EXCEPTION(host::Error, m_runtime->Show("frmNone"));
+        QVERIFY_THROWS_EXCEPTION(host::Error, m_runtime->Show(host::FormName("frmNone")));
     }
 
     void msgBoxTitleDefaultsToTheApplicationTitle_data()
@@ -191,7 +188,7 @@ private slots:
     // program goes on: the next event is handled as usual.
     void untrappedErrorShowsOneBoxAndGoesOn()
     {
-        auto *form = static_cast<TestForm *>(m_runtime->Show("frmOne"));
+        auto *form = static_cast<TestForm *>(m_runtime->Show(frmOne));
         form->button->click();
         QCOMPARE(m_services->msgBoxes.size(), 1);
         QCOMPARE(m_services->msgBoxes[0].prompt, QString("The disk is full."));
@@ -203,8 +200,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<fakes::FakeServices> m_services;
-    std::unique_ptr<host::Runtime> m_runtime;
 };
 
 QTEST_MAIN(tst_Forms)

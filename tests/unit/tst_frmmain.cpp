@@ -4,7 +4,7 @@
 #include "host/forms/forms.h"
 #include "host/forms/toolbar.h"
 #include "main_window/frmmain.h"
-#include "tests/fakes/fakeservices.h"
+#include "tests/fakes/fixture.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -12,26 +12,19 @@
 
 using host::design::designRect;
 
-class tst_frmMain : public QObject
+class tst_frmMain : public fakes::WindowTest
 {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        m_services = std::make_unique<fakes::FakeServices>();
-        m_runtime = std::make_unique<host::Runtime>(*m_services);
-        m_runtime->registerForm("frmMain", [](host::Runtime &r) { return new frmMain(r); });
-        m_form = static_cast<frmMain *>(m_runtime->Show("frmMain"));
+        startProgram();
+        m_form = m_runtime->Show<frmMain>();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
     }
 
-    void cleanup()
-    {
-        m_runtime.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY2(QApplication::topLevelWidgets().isEmpty(), "a window was left behind");
-    }
+    void cleanup() { endProgram(); }
 
     void startsAsDesigned()
     {
@@ -291,8 +284,6 @@ private slots:
     }
 
 private:
-    std::unique_ptr<fakes::FakeServices> m_services;
-    std::unique_ptr<host::Runtime> m_runtime;
     frmMain *m_form = nullptr;
 };
 

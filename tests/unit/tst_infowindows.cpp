@@ -8,7 +8,7 @@
 #include "info_windows/frmmurmilo.h"
 #include "info_windows/frmmurmilo2.h"
 #include "main_window/frmmain.h"
-#include "tests/fakes/fakeservices.h"
+#include "tests/fakes/fixture.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -56,7 +56,7 @@ QString exactly(const QString &text)
             return;                                                                                \
     } while (false)
 
-class tst_InfoWindows : public QObject
+class tst_InfoWindows : public fakes::WindowTest
 {
     Q_OBJECT
 
@@ -76,22 +76,15 @@ private slots:
 
     void init()
     {
-        m_services = std::make_unique<fakes::FakeServices>();
-        m_runtime = std::make_unique<host::Runtime>(*m_services);
-        m_runtime->registerForm("frmMain", [](host::Runtime &r) { return new frmMain(r); });
-        m_runtime->registerForm("frmLinks", [](host::Runtime &r) { return new frmLinks(r); });
-        m_runtime->registerForm("frmMurmilo", [](host::Runtime &r) { return new frmMurmilo(r); });
-        m_runtime->registerForm("frmMurmilo2", [](host::Runtime &r) { return new frmMurmilo2(r); });
+        startProgram();
         m_loads = std::make_unique<QSignalSpy>(m_runtime.get(), &host::Runtime::formLoaded);
-        QVERIFY(QTest::qWaitForWindowActive(m_runtime->Show("frmMain")));
+        QVERIFY(QTest::qWaitForWindowActive(m_runtime->Show(forms::frmMain)));
     }
 
     void cleanup()
     {
         m_loads.reset();
-        m_runtime.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY2(QApplication::topLevelWidgets().isEmpty(), "a window was left behind");
+        endProgram();
     }
 
     void windowSettings_data()
@@ -128,7 +121,7 @@ private slots:
         QFETCH(uint, fore);
         QFETCH(QString, pointer);
         RUN(steps);
-        host::Form *form = m_runtime->instance(window);
+        host::Form *form = loaded(window);
         QVERIFY(form && form->isVisible());
         QCOMPARE(form->Caption(), caption);
         // Modeless and without an owner window.
@@ -228,7 +221,7 @@ private slots:
         QFETCH(qreal, points);
         QFETCH(int, weight);
         RUN(steps);
-        host::Form *form = m_runtime->instance(window);
+        host::Form *form = loaded(window);
         QVERIFY(QTest::qWaitForWindowExposed(form));
         auto *widget = form->client()->findChild<QWidget *>(control);
         QVERIFY(widget);
@@ -280,7 +273,7 @@ private slots:
     void pictureAndRule()
     {
         RUN("Plugins");
-        auto *page = m_runtime->instance<frmMurmilo>("frmMurmilo");
+        auto *page = m_runtime->instance<frmMurmilo>();
         QVERIFY(QTest::qWaitForWindowExposed(page));
         const QImage note = host::design::picture(":/pictures/music-note.svg").toImage();
         QCOMPARE(page->Picture1->pixmap().toImage(), note);
@@ -327,7 +320,7 @@ private slots:
         QFETCH(QString, window);
         QFETCH(QStringList, order);
         RUN(steps);
-        host::Form *form = m_runtime->instance(window);
+        host::Form *form = loaded(window);
         QVERIFY(QTest::qWaitForWindowActive(form));
         const auto focused = [] {
             QWidget *w = QApplication::focusWidget();
@@ -359,8 +352,8 @@ private slots:
     void oneSharedInstance()
     {
         QFETCH(QString, window);
-        host::Form *first = m_runtime->Show(window);
-        QCOMPARE(m_runtime->Show(window), first);
+        host::Form *first = m_runtime->Show(named(window));
+        QCOMPARE(m_runtime->Show(named(window)), first);
         QCOMPARE(loads(window), 1);
         int windows = 0;
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -406,7 +399,7 @@ private slots:
         RUN(steps);
         QStringList nowShown, nowHidden;
         for (const QString &name : WindowNames) {
-            if (host::Form *form = m_runtime->instance(name))
+            if (host::Form *form = loaded(name))
                 (form->isVisible() ? nowShown : nowHidden) << name;
             QVERIFY(loads(name) <= 1);
         }
@@ -445,7 +438,7 @@ private slots:
         QFETCH(QString, reopen);
         QFETCH(QString, place);
         RUN(open);
-        QPointer<host::Form> first = m_runtime->instance(window);
+        QPointer<host::Form> first = loaded(window);
         QVERIFY(QTest::qWaitForWindowExposed(first));
         const QPoint placed = first->pos();
         if (place == "stored")
@@ -458,7 +451,7 @@ private slots:
         if (putAway.startsWith("close:"))
             QTRY_VERIFY(first.isNull());
         RUN(reopen);
-        host::Form *again = m_runtime->instance(window);
+        host::Form *again = loaded(window);
         QVERIFY(QTest::qWaitForWindowExposed(again));
         if (place == "where hidden") {
             QCOMPARE(again, first.data());
@@ -523,7 +516,7 @@ private slots:
         // Closing the shown windows one by one: the end comes with the last of them.
         QList<host::Form *> shown;
         for (const QString &name : WindowNames) {
-            host::Form *form = m_runtime->instance(name);
+            host::Form *form = loaded(name);
             if (form && form->isVisible())
                 shown << form;
         }
@@ -574,7 +567,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QString, action);
         RUN(steps);
-        host::Form *form = m_runtime->instance(window);
+        host::Form *form = loaded(window);
         QVERIFY(QTest::qWaitForWindowActive(form));
         QWidget *target
             = control.isEmpty() ? form->client() : form->client()->findChild<QWidget *>(control);
@@ -582,7 +575,7 @@ private slots:
         const auto state = [this] {
             QStringList s;
             for (const QString &name : WindowNames) {
-                host::Form *f = m_runtime->instance(name);
+                host::Form *f = loaded(name);
                 s << name + (f ? (f->isVisible() ? " shown" : " hidden") : " none");
             }
             frmMain *main = mainWindow();
@@ -614,7 +607,7 @@ private slots:
     }
 
 private:
-    frmMain *mainWindow() const { return m_runtime->instance<frmMain>("frmMain"); }
+    frmMain *mainWindow() const { return m_runtime->instance<frmMain>(); }
 
     int loads(const QString &name) const
     {
@@ -638,7 +631,7 @@ private:
     {
         for (const QString &step : steps.split(' ', Qt::SkipEmptyParts)) {
             if (step.startsWith("close:")) {
-                host::Form *form = m_runtime->instance(step.mid(6));
+                host::Form *form = loaded(step.mid(6));
                 QVERIFY2(form && form->isVisible(), qPrintable(step));
                 QVERIFY(form->close());
                 continue;
@@ -649,25 +642,23 @@ private:
                     ->trigger();
                 front = step == "Plugins" ? "frmMurmilo" : "frmLinks";
             } else if (step == "Next" || step == "Cancel") {
-                auto *page = m_runtime->instance<frmMurmilo>("frmMurmilo");
+                auto *page = m_runtime->instance<frmMurmilo>();
                 QVERIFY2(page && page->isVisible(), qPrintable(step));
                 (step == "Next" ? page->Command1 : page->Command2)->click();
                 front = step == "Next" ? "frmMurmilo2" : "frmMain";
             } else if (step == "OK") {
-                auto *page = m_runtime->instance<frmMurmilo2>("frmMurmilo2");
+                auto *page = m_runtime->instance<frmMurmilo2>();
                 QVERIFY2(page && page->isVisible(), qPrintable(step));
                 page->Command1->click();
                 front = "frmMain";
             } else {
                 QFAIL(qPrintable("no step " + step));
             }
-            QVERIFY2(m_runtime->instance(front), qPrintable(step));
-            QTRY_COMPARE(QApplication::activeWindow(), m_runtime->instance(front));
+            QVERIFY2(loaded(front), qPrintable(step));
+            QTRY_COMPARE(QApplication::activeWindow(), loaded(front));
         }
     }
 
-    std::unique_ptr<fakes::FakeServices> m_services;
-    std::unique_ptr<host::Runtime> m_runtime;
     std::unique_ptr<QSignalSpy> m_loads;
 };
 

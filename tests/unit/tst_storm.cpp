@@ -13,7 +13,7 @@
 #include "info_windows/frmmurmilo.h"
 #include "info_windows/frmmurmilo2.h"
 #include "main_window/frmmain.h"
-#include "tests/fakes/fakeservices.h"
+#include "tests/fakes/fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -92,7 +92,7 @@ void dropPlatformNotices(QtMsgType type, const QMessageLogContext &context, cons
 
 } // namespace
 
-class tst_Storm : public QObject
+class tst_Storm : public fakes::WindowTest
 {
     Q_OBJECT
 
@@ -122,18 +122,16 @@ private:
     // statusBefore: the status before a command; null after events, which raiseEvents checked.
     QString check(const QString &statusBefore);
 
-    frmMain *main() const { return m_runtime ? m_runtime->instance<frmMain>("frmMain") : nullptr; }
-    template<typename T> T *shown(const char *name) const
+    frmMain *main() const { return m_runtime ? m_runtime->instance<frmMain>() : nullptr; }
+    template<typename T> T *shown() const
     {
-        T *form = m_runtime->instance<T>(QString::fromLatin1(name));
+        T *form = m_runtime->instance<T>();
         return form && form->isVisible() ? form : nullptr;
     }
     bool anyShown() const;
     quint32 pick(quint32 n) { return m_random.bounded(n); }
     bool chance(quint32 inN) { return m_random.bounded(inN) == 0; }
 
-    std::unique_ptr<fakes::FakeServices> m_services;
-    std::unique_ptr<host::Runtime> m_runtime;
     std::unique_ptr<host::MemoryRegistry> m_registry;
     QRandomGenerator m_random;
     QList<Command> m_commands;
@@ -150,7 +148,7 @@ void tst_Storm::initTestCase()
 
 void tst_Storm::init()
 {
-    m_services = std::make_unique<fakes::FakeServices>();
+    startProgram();
     m_registry = std::make_unique<host::MemoryRegistry>();
     m_services->registryImpl = m_registry.get();
     start();
@@ -158,27 +156,21 @@ void tst_Storm::init()
 
 void tst_Storm::cleanup()
 {
-    m_runtime.reset();
-    m_services.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY2(QApplication::topLevelWidgets().isEmpty(), "a window was left behind");
+    endProgram();
 }
 
 // The program as it starts: every window described, the main window shown.
 void tst_Storm::start()
 {
-    m_runtime.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_runtime = std::make_unique<host::Runtime>(*m_services);
-    describeProject(*m_runtime);
-    m_runtime->Show("frmMain");
+    restartRuntime();
+    m_runtime->Show(forms::frmMain);
     m_mainExpected = true;
 }
 
 bool tst_Storm::anyShown() const
 {
     for (const QString &name : WindowNames) {
-        host::Form *form = m_runtime->instance(name);
+        host::Form *form = loaded(name);
         if (form && form->isVisible())
             return true;
     }
@@ -302,45 +294,45 @@ void tst_Storm::buildCommands()
         },
         false, 1};
 
-    m_commands << Command {"About: OK", [this] { return shown<frmAbout>("frmAbout"); },
+    m_commands << Command {"About: OK", [this] { return shown<frmAbout>(); },
         [this] {
-            shown<frmAbout>("frmAbout")->cmdOK->click();
+            shown<frmAbout>()->cmdOK->click();
         }};
-    m_commands << Command {"About: Escape", [this] { return shown<frmAbout>("frmAbout"); },
+    m_commands << Command {"About: Escape", [this] { return shown<frmAbout>(); },
         [this] {
-            QTest::keyClick(shown<frmAbout>("frmAbout"), Qt::Key_Escape);
+            QTest::keyClick(shown<frmAbout>(), Qt::Key_Escape);
         }};
-    m_commands << Command {"About: System Info", [this] { return shown<frmAbout>("frmAbout"); },
+    m_commands << Command {"About: System Info", [this] { return shown<frmAbout>(); },
         [this] {
             scriptRegistry();
-            shown<frmAbout>("frmAbout")->cmdSysInfo->click();
+            shown<frmAbout>()->cmdSysInfo->click();
         }};
-    m_commands << Command {"Cool Links: a link", [this] { return shown<frmLinks>("frmLinks"); },
+    m_commands << Command {"Cool Links: a link", [this] { return shown<frmLinks>(); },
         [this] {
-            QTest::mouseClick(shown<frmLinks>("frmLinks")->Label1, Qt::LeftButton);
+            QTest::mouseClick(shown<frmLinks>()->Label1, Qt::LeftButton);
         }};
-    m_commands << Command {"Murmilo: Next", [this] { return shown<frmMurmilo>("frmMurmilo"); },
+    m_commands << Command {"Murmilo: Next", [this] { return shown<frmMurmilo>(); },
         [this] {
-            shown<frmMurmilo>("frmMurmilo")->Command1->click();
+            shown<frmMurmilo>()->Command1->click();
         }};
-    m_commands << Command {"Murmilo: Cancel", [this] { return shown<frmMurmilo>("frmMurmilo"); },
+    m_commands << Command {"Murmilo: Cancel", [this] { return shown<frmMurmilo>(); },
         [this] {
-            shown<frmMurmilo>("frmMurmilo")->Command2->click();
+            shown<frmMurmilo>()->Command2->click();
             m_mainExpected = true;
         }};
-    m_commands << Command {"Murmilo2: OK", [this] { return shown<frmMurmilo2>("frmMurmilo2"); },
+    m_commands << Command {"Murmilo2: OK", [this] { return shown<frmMurmilo2>(); },
         [this] {
-            shown<frmMurmilo2>("frmMurmilo2")->Command1->click();
+            shown<frmMurmilo2>()->Command1->click();
             m_mainExpected = true;
         }};
     for (const QString &name : WindowNames.mid(1)) {
         m_commands << Command {"close " + name,
             [this, name] {
-                host::Form *form = m_runtime->instance(name);
+                host::Form *form = loaded(name);
                 return form && form->isVisible();
             },
             [this, name] {
-                m_runtime->instance(name)->close();
+                loaded(name)->close();
             }};
     }
 }
@@ -378,7 +370,7 @@ QString tst_Storm::check(const QString &statusBefore)
             if (w->objectName() == name)
                 found << w;
         }
-        host::Form *form = m_runtime->instance(name);
+        host::Form *form = loaded(name);
         if (found.size() > 1)
             return QString("%1 windows named %2").arg(found.size()).arg(name);
         if (form && found.value(0) != form)
