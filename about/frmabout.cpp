@@ -4,9 +4,7 @@
 #include "host/app.h"
 #include "host/registry/registry.h"
 
-#include <QApplication>
 #include <QKeyEvent>
-#include <QPainter>
 #include <exception>
 #include <string>
 

@@ -55,13 +55,6 @@ FormDesign frmMain::formDesign()
     return d;
 }
 
-QStringList frmMain::imageListKeys()
-{
-    // The Stop picture comes before the Pr0n picture here, unlike the buttons.
-    return {"keyBack", "keyForward", "keyReload", "keyHome", "keySearch", "keyStop", "keyPron",
-        "keyClear"};
-}
-
 frmMain::frmMain(Runtime &runtime)
     : Form(runtime, formDesign())
 {
@@ -80,7 +73,6 @@ void frmMain::createControls()
     Toolbar1 = new Toolbar(area);
     Toolbar1->setObjectName("Toolbar1");
     place(Toolbar1, 0, 0, 15270, 1110);
-    ImageList1 = imageListKeys();
     for (const ToolbarButton &b : ToolbarButtons) {
         Toolbar1->addButton(
             {b.key, b.caption, b.toolTip, b.key}, ToolbarButtonWidth, ToolbarButtonHeight);

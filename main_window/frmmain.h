@@ -30,8 +30,6 @@ public:
 
     // The design data of the window, for whoever needs to read it back.
     static host::FormDesign formDesign();
-    // ImageList1: the toolbar pictures by key, in the list's own order.
-    static QStringList imageListKeys();
 
     // Controls.
     host::design::StatusBar *StatusBar2;
@@ -44,7 +42,6 @@ public:
     host::design::Label *Label2;
     host::design::StatusBar *StatusBar1;
     host::CommonDialog CommonDialog1;
-    QStringList ImageList1;
 
     // Menus.
     QMenu *FileMnu;

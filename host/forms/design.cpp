@@ -10,16 +10,6 @@
 #include <QStylePainter>
 #include <QSvgRenderer>
 
-// The pictures live in a static library, whose resource initialiser the linker would drop.
-static void initResources()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(resources);
-        return true;
-    }();
-    Q_UNUSED(done);
-}
-
 namespace host::design {
 
 qreal logicalDpi()
@@ -184,7 +174,6 @@ QFont font(const Font &font)
 
 QPixmap picture(const QString &resource, int size)
 {
-    initResources();
     QSvgRenderer renderer(resource);
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -197,7 +186,6 @@ QPixmap picture(const QString &resource, int size)
 
 QIcon programIcon()
 {
-    initResources();
     // Drawn once at the sizes a window and a taskbar ask for; an SVG icon would be drawn anew at
     // every size up to 256 each time a window is given it.
     static const QIcon icon = [] {

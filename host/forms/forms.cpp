@@ -56,25 +56,21 @@ Form::Form(Runtime &runtime, const FormDesign &design)
 
     const QSize client(
         design::twipsToPixels(design.clientWidth), design::twipsToPixels(design.clientHeight));
+    // A window without a taskbar button is a tool window to the desktop: that is the one hint
+    // Qt gives every platform for it.
+    Qt::WindowFlags flags = (design.showInTaskbar ? Qt::Window : Qt::Tool) | Qt::CustomizeWindowHint
+        | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (design.borderStyle != FormDesign::BorderStyle::FixedToolWindow)
+        flags |= Qt::WindowSystemMenuHint;
+    if (design.minButton)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (design.maxButton)
+        flags |= Qt::WindowMaximizeButtonHint;
+    setWindowFlags(flags);
     if (design.borderStyle == FormDesign::BorderStyle::FixedToolWindow) {
-        // A tool window has no taskbar button on the desktops that honour the hint.
-        Qt::WindowFlags flags
-            = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-        if (design.minButton)
-            flags |= Qt::WindowMinimizeButtonHint;
-        if (design.maxButton)
-            flags |= Qt::WindowMaximizeButtonHint;
-        setWindowFlags(flags);
         m_client->setFixedSize(client);
         layout()->setSizeConstraint(QLayout::SetFixedSize);
     } else {
-        Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        if (design.minButton)
-            flags |= Qt::WindowMinimizeButtonHint;
-        if (design.maxButton)
-            flags |= Qt::WindowMaximizeButtonHint;
-        setWindowFlags(flags);
         m_client->resize(client);
         resize(client);
     }

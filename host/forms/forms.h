@@ -55,7 +55,7 @@ struct FormDesign
     BorderStyle borderStyle = BorderStyle::FixedSingle;
     bool minButton = true;
     bool maxButton = true;
-    bool showInTaskbar = true;
+    bool showInTaskbar = true; // false: a tool window, which the desktop gives no button
     WindowState windowState = WindowState::Normal;
     bool hasIcon = false;
     design::Look look;

@@ -12,8 +12,6 @@ class Label : public QLabel
 
 public:
     explicit Label(const QString &caption, QWidget *parent = nullptr);
-    QString Caption() const { return text(); }
-    void setCaption(const QString &caption) { setText(caption); }
 };
 
 } // namespace host::design

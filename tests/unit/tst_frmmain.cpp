@@ -118,6 +118,13 @@ private slots:
         auto *widget = m_form->findChild<QWidget *>(control);
         QVERIFY(widget);
         QCOMPARE(widget->palette().color(QPalette::ColorRole(role)), host::design::colour(value));
+        if (role == QPalette::Base) {
+            // And it is what the box shows where no text is.
+            m_form->Text1->clear();
+            const QImage shot = widget->grab().toImage();
+            QCOMPARE(QColor(shot.pixel(shot.width() - 6, shot.height() / 2)),
+                host::design::colour(value));
+        }
     }
 
     // The window's background shows where no control stands; its colours are not handed down.
@@ -142,10 +149,12 @@ private slots:
         QCOMPARE(m_form->Command1->cursor().hotSpot(), QPoint(12, 1));
         QCOMPARE(m_form->Text1->cursor().shape(), Qt::IBeamCursor);
         QVERIFY(!m_form->client()->cursor().pixmap().isNull());
-        const QFont font = m_form->Command2->font();
-        QCOMPARE(font.family(), QString("MS Sans Serif"));
+        // The designer's face is not installed here: what is drawn is its substitute.
+        const QFontInfo font(m_form->Command2->font());
+        QVERIFY2(QStringList({"Liberation Sans", "DejaVu Sans"}).contains(font.family()),
+            qPrintable(font.family()));
         QCOMPARE(font.pointSizeF(), 13.5);
-        QCOMPARE(font.weight(), QFont::Normal);
+        QCOMPARE(font.weight(), int(QFont::Normal));
         QCOMPARE(m_form->Command1->text(), QString("GO!"));
         QVERIFY(!m_form->Command1->isDefault() && !m_form->Command1->autoDefault());
         QCOMPARE(m_form->Command2->text(), QString("Lanch AllAdvantage Mode!"));
@@ -192,17 +201,28 @@ private slots:
         }
         QCOMPARE(actual, expected);
         QCOMPARE(left, 6600);
-        QCOMPARE(m_form->ImageList1,
-            QStringList({"keyBack", "keyForward", "keyReload", "keyHome", "keySearch", "keyStop",
-                "keyPron", "keyClear"}));
-        // Every picture is drawn, and no two are alike.
-        QSet<qint64> pictures;
-        for (const QString &key : m_form->ImageList1) {
-            const QImage image = host::design::picture(":/toolbar/" + key + ".svg").toImage();
-            QCOMPARE(image.size(), QSize(32, 32));
-            pictures.insert(image.cacheKey() ^ qHashBits(image.constBits(), image.sizeInBytes()));
+        // Each button shows its own picture, drawn (not blank), and no two buttons look alike.
+        QList<QImage> shown;
+        for (const host::design::Button &b : m_form->Toolbar1->buttons()) {
+            const QImage image = m_form->Toolbar1->buttonWidget(b.Key)
+                                     ->icon()
+                                     .pixmap(32)
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(image,
+                host::design::picture(":/toolbar/" + b.Key + ".svg")
+                    .toImage()
+                    .convertToFormat(QImage::Format_ARGB32));
+            int drawn = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    drawn += qAlpha(image.pixel(x, y)) > 0;
+            }
+            QVERIFY2(drawn > 32, qPrintable(b.Key + " shows a blank picture"));
+            for (const QImage &other : shown)
+                QVERIFY2(image != other, qPrintable(b.Key + " looks like another button"));
+            shown << image;
         }
-        QCOMPARE(pictures.size(), 8);
     }
 
     void menuTree()

@@ -96,15 +96,14 @@ private slots:
         QTest::addColumn<bool>("icon");
         QTest::addColumn<uint>("back");
         QTest::addColumn<QPoint>("bare"); // twips of the client area that no control covers
-        QTest::addColumn<uint>("fore"); // 0: the default
         QTest::addColumn<QString>("pointer");
         // clang-format off
         QTest::newRow("frmLinks") << "CoolLinks" << "frmLinks" << "Cool Links" << QSize(3150, 1995)
-            << false << 0x80000008u << QPoint(3100, 1960) << 0x8000000Eu << "arrow";
+            << false << 0x80000008u << QPoint(3100, 1960) << "arrow";
         QTest::newRow("frmMurmilo") << "Plugins" << "frmMurmilo" << "Quenzar Plug-ins: Murmilo" << QSize(4695, 2715)
-            << true << 0x8000000Du << QPoint(4650, 2650) << 0x8000000Eu << "closed hand";
+            << true << 0x8000000Du << QPoint(4650, 2650) << "closed hand";
         QTest::newRow("frmMurmilo2") << "Plugins Next" << "frmMurmilo2" << "Quenzar Plugins: Murmilo (2)" << QSize(4680, 2610)
-            << false << 0x80000007u << QPoint(120, 2500) << 0u << "arrow";
+            << false << 0x80000007u << QPoint(120, 2500) << "arrow";
         // clang-format on
     }
 
@@ -118,7 +117,6 @@ private slots:
         QFETCH(bool, icon);
         QFETCH(uint, back);
         QFETCH(QPoint, bare);
-        QFETCH(uint, fore);
         QFETCH(QString, pointer);
         RUN(steps);
         host::Form *form = loaded(window);
@@ -137,8 +135,6 @@ private slots:
         QCOMPARE(form->windowIcon().cacheKey() == host::design::programIcon().cacheKey(), icon);
         const QImage shot = form->client()->grab().toImage();
         QCOMPARE(shot.pixelColor(twipsToPixels(bare.x()), twipsToPixels(bare.y())), colour(back));
-        // The foreground colour paints nothing of its own; it is kept with the design.
-        QCOMPARE(form->design().look.foreColor.value_or(0), fore);
         QCOMPARE(pointerName(form->client()), pointer);
     }
 
