@@ -1,44 +1,53 @@
 # The two commands: `make run` starts the browser, `make test` builds and runs every test
-# headless. Both first install whatever Debian packages are missing.
+# headless. Both first install whatever Debian packages they need and are missing (make run
+# what building and running need, make test the test tools as well).
+#
+# Every build goes below BUILD_ROOT (default: build, in the checkout); set it to a folder
+# elsewhere to build from a read-only checkout: make test BUILD_ROOT=/tmp/quenzar1-build
 PRESET ?= dev
-BUILD := build/$(PRESET)
+BUILD_ROOT ?= build
+BUILD := $(BUILD_ROOT)/$(PRESET)
 JOBS ?= $(shell nproc)
+export BUILD_ROOT
 
-.PHONY: all setup configure build run test bench fuzz package clean
+.PHONY: all setup setup-test configure build run test bench fuzz package clean
 
 all: build
 
 setup:
-	@bash scripts/setup.sh
+	@bash scripts/setup.sh run
+
+setup-test:
+	@bash scripts/setup.sh test
 
 configure: setup
-	@if [ ! -f $(BUILD)/build.ninja ]; then cmake --preset $(PRESET); fi
+	@if [ ! -f $(BUILD)/build.ninja ]; then cmake --preset $(PRESET) -B $(BUILD); fi
 
 build: configure
-	cmake --build --preset $(PRESET) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	./$(BUILD)/app/quenzar1
+	$(BUILD)/app/quenzar1
 
-test: build
+test: setup-test build
 	@bash scripts/run-tests.sh $(PRESET)
 
 # The .deb, in $(BUILD)/ (PRESET=release packages an optimised build).
 package: build
-	cmake --build --preset $(PRESET) --target package
+	cmake --build $(BUILD) --target package
 
 # The benchmarks of the shell against the bare engine view, built in the same build (PRESET=release
-# measures an optimised one). Prints the table; records go to bench/results/.
-bench: build
-	cmake --build --preset $(PRESET) -j $(JOBS) --target quenzar1_bench_bare quenzar1_bench_driver
+# measures an optimised one). Prints the table; records go to $(BUILD_ROOT)/bench-results/.
+bench: setup-test build
+	cmake --build $(BUILD) -j $(JOBS) --target quenzar1_bench_bare quenzar1_bench_driver
 	@bash bench/run $(BUILD)
 
-# The registry reader's fuzzer, bounded (FUZZ_SECONDS), built with clang in build/fuzz. Its finds
-# stay in build/fuzz/corpus for the next run (seeded from tests/fuzz/corpus), a crashing input in
-# build/fuzz/crashes.
+# The registry reader's fuzzer, bounded (FUZZ_SECONDS), built with clang in $(BUILD_ROOT)/fuzz.
+# Its finds stay in $(BUILD_ROOT)/fuzz/corpus for the next run (seeded from tests/fuzz/corpus), a
+# crashing input in $(BUILD_ROOT)/fuzz/crashes.
 FUZZ_SECONDS ?= 300
-fuzz: setup
-	@bash tests/fuzz/run.sh $(FUZZ_SECONDS) build/fuzz/corpus
+fuzz: setup-test
+	@bash tests/fuzz/run.sh $(FUZZ_SECONDS) $(BUILD_ROOT)/fuzz/corpus
 
 clean:
-	rm -rf build
+	rm -rf $(BUILD_ROOT)

@@ -2,7 +2,7 @@
 
 Runs bench/bare and bench/driver of one build, interleaved, against a loopback HTTP server whose
 pages beacon their load event back to it; prints each figure's median with its min-max, the
-ratio shell/bare and the goal beside it, and writes every run as a JSON line into bench/results/.
+ratio shell/bare and the goal beside it, and writes every run as a JSON line into $BUILD_ROOT/bench-results/ (default build/).
 Exits 0 when it ran, whatever the figures; 1 when it could not run.
 
 Moments come from the programs themselves (bench/harness.h): milliseconds on CLOCK_MONOTONIC
@@ -271,7 +271,8 @@ def main():
             return 1
     parts = set(options.only.split(",")) if options.only else {"cold", "warm", "growth"}
 
-    results = os.path.join(ROOT, "bench", "results")
+    # Beside the builds, so that a read-only checkout can be benchmarked too.
+    results = os.path.join(ROOT, os.environ.get("BUILD_ROOT") or "build", "bench-results")
     os.makedirs(results, exist_ok=True)
     stamp = datetime.datetime.now().strftime("%Y%m%d-%H%M%S")
     out = open(os.path.join(results, stamp + ".jsonl"), "w")

@@ -2,27 +2,39 @@
 # Runs every test headless: the unit tests offscreen and the end-to-end tests on the real engine
 # under one Xvfb display; the same again built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # a minute of fuzzing the registry reader; then the registry reader's Windows build under Wine.
-# Each step ends with its own summary; the script fails if any step failed.
+# Each step ends with its own summary; the script fails if any step failed. Builds go below
+# BUILD_ROOT (default: build in the checkout), so a read-only checkout works with it elsewhere.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-dev}
+root=${BUILD_ROOT:-build}
 jobs=$(nproc)
 display=(xvfb-run -a -s "-screen 0 1920x1080x24")
 
+# Configures (once) and builds one preset in its folder below the root.
+build() { # preset
+    [ -f "$root/$1/build.ninja" ] || cmake --preset "$1" -B "$root/$1" >/dev/null
+    cmake --build "$root/$1" -j "$jobs"
+}
+tests() { # preset, ctest options...
+    local dir=$root/$1
+    shift
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+}
+
 status=0
 echo "== tests ($preset)"
-"${display[@]}" ctest --preset "$preset" -j "$jobs" || status=1
+"${display[@]}" ctest --test-dir "$root/$preset" --output-on-failure -j "$jobs" || status=1
 
 if [ "$preset" != asan ]; then
-    [ -f build/asan/build.ninja ] || cmake --preset asan
-    cmake --build --preset asan -j "$jobs"
+    build asan
 
     # Leaks are checked for the unit tests, with nothing suppressed: they run our code on Qt
     # alone, and Qt frees what it allocates when the application goes.
     echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, leaks checked"
     ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
     UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --preset asan -L unit -j "$jobs" || status=1
+        tests asan -L unit || status=1
 
     # The engine is not built with the sanitizers and does not pass them: Chromium's own code in
     # libQt6WebEngineCore deletes an object through a type of another size when a page goes
@@ -32,7 +44,8 @@ if [ "$preset" != asan ]; then
     echo "== end-to-end tests under AddressSanitizer and UndefinedBehaviorSanitizer, leaks not checked"
     ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:detect_stack_use_after_return=1 \
     UBSAN_OPTIONS=print_stacktrace=1 \
-        "${display[@]}" ctest --preset asan -L e2e -j "$jobs" || status=1
+        "${display[@]}" ctest --test-dir "$root/asan" --output-on-failure -j "$jobs" -L e2e \
+        || status=1
 fi
 
 echo "== fuzzing GetKeyValue for a minute"
@@ -40,10 +53,15 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 bash tests/fuzz/run.sh 60 "$scratch/corpus" || status=1
 
-if [ -f cmake/mingw-w64-x86_64.cmake ]; then
+# The cross compiler is a test tool (scripts/setup.sh test installs it); a checkout set up only
+# to run the program says that the step was left out rather than fail on it.
+if command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 && command -v wine >/dev/null 2>&1; then
     echo "== the registry reader for Windows, under Wine"
-    [ -f build/windows/build.ninja ] || cmake --preset windows
-    cmake --build --preset windows
-    ctest --preset windows || status=1
+    build windows
+    tests windows || status=1
+else
+    echo "== the registry reader for Windows: not run, mingw-w64 or Wine is missing" \
+        "(scripts/setup.sh test installs them)"
+    status=1
 fi
 exit $status

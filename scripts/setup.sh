@@ -1,27 +1,42 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package that building, running and testing Quenzar1 needs.
+# Installs the Debian 12 packages Quenzar1 needs and the machine lacks, by need:
+#   setup.sh run    what building and running the program need (make run)
+#   setup.sh test   that and every tool the tests and benchmarks use (make test, make bench)
 # Idempotent: when all packages are present it does nothing and asks for no rights.
 set -euo pipefail
+need=${1:-test}
 
-packages=(
+run_packages=(
     # build
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev libgl-dev
     # run: the engine's helper process and resources come with libqt6webenginecore6
     libqt6webenginecore6-bin qt6-qpa-plugins fonts-dejavu-core fonts-liberation
-    # headless tests, screenshots and input
-    xvfb xauth x11-utils imagemagick xdotool
-    # the benchmarks run script
+)
+test_packages=(
+    # the headless display of the end-to-end tests and benchmarks, and input for the installed
+    # program's test
+    xvfb xauth xdotool
+    # the benchmarks' run script
     python3
+    # the format check
+    clang-format
     # the Windows build of the registry reader, run under Wine
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     # sanitizers and fuzzing
     clang-14 libfuzzer-14-dev libclang-rt-14-dev
-    # the format check
-    clang-format
     # install and package checks
     desktop-file-utils dpkg-dev fakeroot file lintian libxml2-utils
 )
+
+case $need in
+run) packages=("${run_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: setup.sh run|test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
