@@ -15,9 +15,9 @@ void setUpApplication()
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-host::qt::QtWebBrowser::Settings browserSettings(const QString &appPath)
+host::qt::BrowserContext::Settings browserSettings(const QString &appPath)
 {
-    host::qt::QtWebBrowser::Settings browser;
+    host::qt::BrowserContext::Settings browser;
     browser.homePage = QUrl::fromLocalFile(appPath + "/pages/start.html");
     browser.searchPage = QUrl::fromLocalFile(appPath + "/pages/search.html");
     return browser;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/qt/qtwebbrowser.h"
+#include "host/qt/browsercontext.h"
 
 #include <QString>
 
@@ -13,6 +13,6 @@ namespace startup {
 void setUpApplication();
 
 // The page area's own home and search pages, which lie beside the program.
-host::qt::QtWebBrowser::Settings browserSettings(const QString &appPath);
+host::qt::BrowserContext::Settings browserSettings(const QString &appPath);
 
 } // namespace startup

@@ -219,7 +219,9 @@ void Navigation::renderProcessTerminated(bool abnormal, const QUrl &pageUrl)
 {
     if (!abnormal)
         return;
-    const QString address = m_shownAs ? *m_shownAs : (m_open ? m_loadUrl : pageUrl).toString();
+    const QUrl dead = m_open ? m_loadUrl : pageUrl;
+    const QString address = m_shownAs ? *m_shownAs : dead.toString();
+    const bool recoverable = !m_shownAs && !dead.isEmpty();
     // Our page goes on with the open load (its events close it), or is a navigation of its own
     // when the page died while nothing loaded.
     if (!m_open)
@@ -229,6 +231,10 @@ void Navigation::renderProcessTerminated(bool abnormal, const QUrl &pageUrl)
     m_announced = false;
     m_loadUrl = QUrl();
     m_stoppedPageDue = std::make_pair(m_generation, address);
+    if (recoverable)
+        m_recover = dead;
+    else
+        m_recover.reset();
 }
 
 void Navigation::renderProcessTerminationSettled()
@@ -261,6 +267,7 @@ void Navigation::begin(const QUrl &url)
     m_announced = false;
     m_loadUrl = url;
     m_shownAs.reset();
+    m_recover.reset(); // another page takes the place of the one that died
     ++m_generation;
 }
 

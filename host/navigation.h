@@ -72,6 +72,10 @@ public:
 
     bool isOpen() const { return m_open; }
 
+    // While the stopped-working page stands for a page whose renderer died: that page, which a
+    // reload loads again (the page of ours itself has nothing to reload).
+    std::optional<QUrl> pageToRecover() const { return m_recover; }
+
     // The own pages remembered by their data: address, so that Back and Forward to one report
     // the text it stands for; the oldest go when there are more than this.
     static constexpr int OwnPagesKept = 100;
@@ -96,6 +100,7 @@ private:
     std::deque<QString> m_ownPageOrder; // their keys, oldest first
     quint64 m_generation = 0; // counts loads, so a late page of ours never lands on a later one
     std::optional<std::pair<quint64, QString>> m_stoppedPageDue; // generation, address
+    std::optional<QUrl> m_recover; // the page whose renderer died, while our page stands for it
     std::vector<Output> m_outputs;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <cstdio>
 #include <unistd.h>
 
@@ -42,6 +43,13 @@ QWebEngineProfile *profile()
     if (!theProfile) {
         Q_ASSERT(QCoreApplication::instance());
         theProfile = new QWebEngineProfile(QCoreApplication::instance());
+        QWebEngineSettings *settings = theProfile->settings();
+        // A page opens windows only from a user's click, as desktop browsers allow it.
+        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        // PDF files show in the engine's own viewer, which needs its plug-in support.
+        settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+        settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+        settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
         QObject::connect(theProfile, &QObject::destroyed, theProfile, [] { theProfile = nullptr; });
     }
     return theProfile;

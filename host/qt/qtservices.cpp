@@ -1,6 +1,8 @@
 #include "host/qt/qtservices.h"
 
 #include "host/error.h"
+#include "host/qt/qtbrowserdialogs.h"
+#include "host/qt/qtwebbrowser.h"
 #include "host/registry/registry.h"
 
 #include <QApplication>
@@ -12,10 +14,12 @@
 
 namespace host::qt {
 
-QtServices::QtServices(const QString &appPath, const QtWebBrowser::Settings &browser)
+QtServices::QtServices(
+    const QString &appPath, const BrowserContext::Settings &browser, BrowserDialogs *dialogs)
     : m_appPath(appPath)
-    , m_browser(browser)
     , m_registry(createSystemRegistry())
+    , m_ownDialogs(dialogs ? nullptr : std::make_unique<QtBrowserDialogs>())
+    , m_context(std::make_unique<BrowserContext>(browser, dialogs ? *dialogs : *m_ownDialogs))
 { }
 
 QtServices::~QtServices() = default;
@@ -101,7 +105,7 @@ QString QtServices::AppPath() const
 
 WebBrowser *QtServices::createWebBrowser(QWidget *parent)
 {
-    return new QtWebBrowser(parent, m_browser);
+    return new QtWebBrowser(parent, *m_context);
 }
 
 Registry &QtServices::registry()

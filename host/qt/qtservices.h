@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/qt/qtwebbrowser.h"
+#include "host/qt/browsercontext.h"
 #include "host/services.h"
 
 #include <memory>
@@ -12,8 +12,10 @@ namespace host::qt {
 class QtServices : public Services
 {
 public:
-    // appPath: the running program's folder; browser: the settings of every page area made.
-    QtServices(const QString &appPath, const QtWebBrowser::Settings &browser);
+    // appPath: the running program's folder; browser: the settings of every page area made;
+    // dialogs: what the page areas ask the user with (the desktop's own dialogs when none).
+    QtServices(const QString &appPath, const BrowserContext::Settings &browser,
+        BrowserDialogs *dialogs = nullptr);
     ~QtServices() override;
 
     int MsgBox(QWidget *owner, const QString &prompt, int buttons, const QString &title) override;
@@ -28,10 +30,14 @@ public:
     // The common dialog's filter ("HTML Files | *.html") in Qt's form ("HTML Files (*.html)").
     static QStringList nameFilters(const QString &filter);
 
+    // What the page areas share: their page windows and downloads (for tests).
+    BrowserContext &browserContext() const { return *m_context; }
+
 private:
     QString m_appPath;
-    QtWebBrowser::Settings m_browser;
     std::unique_ptr<Registry> m_registry;
+    std::unique_ptr<BrowserDialogs> m_ownDialogs;
+    std::unique_ptr<BrowserContext> m_context;
 };
 
 } // namespace host::qt

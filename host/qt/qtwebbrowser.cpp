@@ -1,37 +1,80 @@
-#include "qtwebbrowser.h"
+#include "host/qt/qtwebbrowser.h"
 
-#include "engine.h"
 #include "host/error.h"
+#include "host/qt/browsercontext.h"
+#include "host/qt/browserdialogs.h"
+#include "host/qt/engine.h"
+#include "host/qt/webpage.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMetaObject>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineFindTextResult>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
+#include <csignal>
+#include <memory>
+#include <sys/types.h>
 
 // The adapter between Qt WebEngine and the event state machine (host/navigation.h): every
 // command and every signal of the engine that matters for the four events is handed to the
 // machine as plain values, and what it decides is delivered here, each event queued so that
-// none is raised from inside the call that caused it.
+// none is raised from inside the call that caused it. Whatever else the page area does (keys,
+// find, print, fullscreen, the renderer watch) goes through the same commands, so the events
+// follow it as they follow any load.
 
 namespace host::qt {
 
-class QtWebBrowser::Page : public QWebEnginePage
+// The engine's view with its context menu cut to what works here: no entry that needs the
+// developer tools.
+class QtWebBrowser::View : public QWebEngineView
 {
 public:
-    Page(QWebEngineProfile *profile, QtWebBrowser *browser, QObject *parent)
-        : QWebEnginePage(profile, parent)
+    View(QtWebBrowser *browser)
+        : QWebEngineView(host::qt::profile(), browser)
         , m_browser(browser)
     { }
 
-    void detach() { m_browser = nullptr; }
-
 protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    void contextMenuEvent(QContextMenuEvent *event) override
     {
-        if (m_browser)
-            m_browser->onNavigationRequested(url, type, isMainFrame);
-        return true;
+        QMenu *menu = createStandardContextMenu();
+        menu->removeAction(pageAction(QWebEnginePage::InspectElement));
+        // Back, Forward and Reload of the menu are the control's own commands.
+        const auto replace = [&](QWebEnginePage::WebAction action,
+                                 void (QtWebBrowser::*command)()) {
+            QAction *engine = pageAction(action);
+            if (!menu->actions().contains(engine))
+                return;
+            auto *own = new QAction(engine->icon(), engine->text(), menu);
+            own->setEnabled(engine->isEnabled());
+            QObject::connect(own, &QAction::triggered, m_browser, [browser = m_browser, command] {
+                try {
+                    (browser->*command)();
+                } catch (const host::Error &) {
+                    // Nothing there to go to: the entry was shown disabled anyway.
+                }
+            });
+            menu->insertAction(engine, own);
+            menu->removeAction(engine);
+        };
+        replace(QWebEnginePage::Back, &QtWebBrowser::GoBack);
+        replace(QWebEnginePage::Forward, &QtWebBrowser::GoForward);
+        replace(QWebEnginePage::Reload, &QtWebBrowser::Refresh);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
     }
 
 private:
@@ -71,18 +114,63 @@ QString stoppedWorkingPage(const QString &address)
 
 } // namespace
 
-QtWebBrowser::QtWebBrowser(QWidget *parent, const Settings &settings)
+QtWebBrowser::QtWebBrowser(QWidget *parent, BrowserContext &context)
     : WebBrowser(parent)
-    , m_settings(settings)
-    , m_view(new QWebEngineView(profile(), this))
-    , m_page(new Page(profile(), this, m_view))
+    , m_context(context)
+    , m_view(new View(this))
+    , m_page(new WebPage(context, this,
+          [this](const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+              onNavigationRequested(url, type, isMainFrame);
+          }))
+    , m_findBar(new QWidget(this))
+    , m_findText(new QLineEdit(m_findBar))
+    , m_findStatus(new QLabel(m_findBar))
+    , m_watch(new QTimer(this))
 {
+    m_context.watchDownloads();
+    m_page->setParent(m_view);
     m_view->setPage(m_page);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_view);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_findBar);
     setFocusProxy(m_view);
+
+    // The find bar, below the page while it is open.
+    m_findBar->setObjectName(QStringLiteral("findBar"));
+    auto *bar = new QHBoxLayout(m_findBar);
+    bar->setContentsMargins(4, 2, 4, 2);
+    auto *label = new QLabel(QStringLiteral("&Find:"), m_findBar);
+    label->setBuddy(m_findText);
+    auto *previous = new QPushButton(QStringLiteral("&Previous"), m_findBar);
+    auto *next = new QPushButton(QStringLiteral("&Next"), m_findBar);
+    auto *close = new QPushButton(QStringLiteral("Close"), m_findBar);
+    for (QPushButton *button : {previous, next, close})
+        button->setAutoDefault(false);
+    bar->addWidget(label);
+    bar->addWidget(m_findText, 1);
+    bar->addWidget(previous);
+    bar->addWidget(next);
+    bar->addWidget(m_findStatus);
+    bar->addWidget(close);
+    m_findBar->hide();
+    connect(m_findText, &QLineEdit::textChanged, this, [this] { find(false); });
+    connect(m_findText, &QLineEdit::returnPressed, this,
+        [this] { find(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
+    connect(previous, &QPushButton::clicked, this, [this] { find(true); });
+    connect(next, &QPushButton::clicked, this, [this] { find(false); });
+    connect(close, &QPushButton::clicked, this, &QtWebBrowser::hideFindBar);
+    connect(m_page, &QWebEnginePage::findTextFinished, this,
+        [this](const QWebEngineFindTextResult &result) {
+            m_findStatus->setText(result.numberOfMatches() == 0
+                    ? QStringLiteral("No matches")
+                    : QStringLiteral("%1 of %2")
+                          .arg(result.activeMatch())
+                          .arg(result.numberOfMatches()));
+        });
+
+    createActions();
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, &QtWebBrowser::onLoadingChanged);
     connect(m_page, &QWebEnginePage::urlChanged, this, &QtWebBrowser::onUrlChanged);
@@ -90,14 +178,203 @@ QtWebBrowser::QtWebBrowser(QWidget *parent, const Settings &settings)
         [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
             onRenderProcessTerminated(status);
         });
+    connect(
+        m_page, &QWebEnginePage::fullScreenRequested, this, &QtWebBrowser::onFullScreenRequested);
+    connect(m_page, &QWebEnginePage::printRequested, this, &QtWebBrowser::print);
+
+    m_watch->setInterval(1000);
+    connect(m_watch, &QTimer::timeout, this, &QtWebBrowser::probe);
+    m_view->installEventFilter(this);
 }
 
 QtWebBrowser::~QtWebBrowser()
 {
+    m_context.dialogs().cancelPageDialogs(this);
+    delete m_fullScreen.data();
     // The page may still report while it is torn down; nothing of that reaches this object.
     m_page->detach();
     m_page->disconnect(this);
     delete m_page;
+}
+
+void QtWebBrowser::createActions()
+{
+    // The keys of a desktop browser's page area. They work while the focus is anywhere in it
+    // and go through the same commands as the toolbar's, so the events follow them.
+    const auto add = [this](const QList<QKeySequence> &keys, auto slot) {
+        auto *action = new QAction(this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, slot] {
+            try {
+                slot();
+            } catch (const host::Error &) {
+                // Back or Forward with nothing there: a key does nothing then.
+            }
+        });
+        addAction(action);
+        return action;
+    };
+    add({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}, [this] { Refresh(); });
+    add({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), QKeySequence(Qt::SHIFT | Qt::Key_F5)},
+        [this] {
+            QVariant level(3);
+            Refresh2(level);
+        });
+    add({QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)}, [this] { GoBack(); });
+    add({QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence(Qt::Key_Forward)},
+        [this] { GoForward(); });
+    add({QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { showFindBar(); });
+    add({QKeySequence(Qt::Key_F3)}, [this] { find(false); });
+    add({QKeySequence(Qt::SHIFT | Qt::Key_F3)}, [this] { find(true); });
+    add({QKeySequence(Qt::CTRL | Qt::Key_P)}, [this] { print(); });
+    add({QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { m_view->setZoomFactor(1.0); });
+    add({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+        [this] { m_view->setZoomFactor(qMin(5.0, m_view->zoomFactor() * 1.1)); });
+    add({QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        [this] { m_view->setZoomFactor(qMax(0.25, m_view->zoomFactor() / 1.1)); });
+    QAction *escape = add({QKeySequence(Qt::Key_Escape)}, [this] { hideFindBar(); });
+    escape->setParent(m_findBar);
+    removeAction(escape);
+    m_findBar->addAction(escape);
+}
+
+// ---- Find, print, fullscreen ------------------------------------------------------------------
+
+void QtWebBrowser::showFindBar()
+{
+    m_findBar->show();
+    m_findText->setFocus(Qt::ShortcutFocusReason);
+    m_findText->selectAll();
+}
+
+void QtWebBrowser::find(bool backwards)
+{
+    if (!m_findBar->isVisible())
+        return showFindBar();
+    if (m_findText->text().isEmpty()) {
+        m_page->findText(QString());
+        m_findStatus->clear();
+        return;
+    }
+    m_page->findText(
+        m_findText->text(), backwards ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
+}
+
+void QtWebBrowser::hideFindBar()
+{
+    m_page->findText(QString()); // clears the marks
+    m_findStatus->clear();
+    m_findBar->hide();
+    m_view->setFocus(Qt::OtherFocusReason);
+}
+
+QWebEngineView *QtWebBrowser::view() const
+{
+    return m_view;
+}
+
+QString QtWebBrowser::findStatus() const
+{
+    return m_findStatus->text();
+}
+
+void QtWebBrowser::print()
+{
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    if (!m_context.dialogs().print(this, *printer))
+        return;
+    // The page is printed asynchronously; the printer lives until it is done.
+    connect(m_view, &QWebEngineView::printFinished, this, [this, printer](bool success) {
+        disconnect(m_view, &QWebEngineView::printFinished, this, nullptr);
+        emit printed(success);
+    });
+    m_view->print(printer.get());
+}
+
+void QtWebBrowser::onFullScreenRequested(QWebEngineFullScreenRequest request)
+{
+    request.accept();
+    if (request.toggleOn()) {
+        if (m_fullScreen)
+            return;
+        // The view goes into a window of its own that fills the screen; Esc brings it back.
+        auto *window = new QWidget(nullptr, Qt::Window);
+        window->setObjectName(QStringLiteral("fullScreen"));
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_view);
+        auto *leave = new QAction(window);
+        leave->setShortcut(Qt::Key_Escape);
+        leave->setShortcutContext(Qt::WindowShortcut);
+        connect(leave, &QAction::triggered, m_page,
+            [page = m_page] { page->triggerAction(QWebEnginePage::ExitFullScreen); });
+        window->addAction(leave);
+        m_fullScreen = window;
+        window->showFullScreen();
+        window->activateWindow();
+        m_view->setFocus();
+        return;
+    }
+    if (!m_fullScreen)
+        return;
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_view, 1);
+    m_view->show();
+    m_fullScreen->deleteLater();
+    m_fullScreen.clear();
+    window()->activateWindow();
+    m_view->setFocus();
+}
+
+// ---- The renderer watch -----------------------------------------------------------------------
+
+bool QtWebBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    // The user acting on the page, or a load waiting, is when a page that stopped answering
+    // matters: watch the renderer then.
+    if (watched == m_view
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress))
+        m_watch->start();
+    return WebBrowser::eventFilter(watched, event);
+}
+
+void QtWebBrowser::probe()
+{
+    if (m_answered < m_probe) {
+        if (m_asking || m_unanswered.elapsed() < UnansweredMs)
+            return;
+        const QString site = m_page->url().toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
+        m_asking = true;
+        const bool stop = m_context.dialogs().askYesNo(this, QStringLiteral("Page not answering"),
+            QStringLiteral("The page %1 is not answering.\n\nStop it? You can then reload it or "
+                           "go to another address.")
+                .arg(site.isEmpty() ? QStringLiteral("on show") : site));
+        m_asking = false;
+        if (stop && m_answered < m_probe) {
+            const qint64 pid = m_page->renderProcessPid();
+            if (pid > 0)
+                ::kill(pid_t(pid), SIGKILL); // the crash page and its recovery take over
+        } else {
+            m_unanswered.restart(); // wait as long again before asking once more
+        }
+        return;
+    }
+    if (!m_page->isLoading() && !m_navigation.isOpen() && m_probe > 0) {
+        m_watch->stop(); // answering, and nothing waits: nothing to watch
+        return;
+    }
+    const quint64 sent = ++m_probe;
+    m_unanswered.start();
+    m_page->runJavaScript(
+        QStringLiteral("0"), [browser = QPointer<QtWebBrowser>(this), sent](const QVariant &) {
+            if (browser)
+                browser->probeAnswered(sent);
+        });
+}
+
+void QtWebBrowser::probeAnswered(quint64 probe)
+{
+    m_answered = qMax(m_answered, probe);
 }
 
 // ---- Commands ---------------------------------------------------------------------------------
@@ -129,12 +406,14 @@ void QtWebBrowser::GoForward()
 
 void QtWebBrowser::GoHome()
 {
-    navigateTo(m_settings.homePage, m_settings.homePage.toString());
+    const QUrl home = m_context.settings().homePage;
+    navigateTo(home, home.toString());
 }
 
 void QtWebBrowser::GoSearch()
 {
-    navigateTo(m_settings.searchPage, m_settings.searchPage.toString());
+    const QUrl search = m_context.settings().searchPage;
+    navigateTo(search, search.toString());
 }
 
 void QtWebBrowser::Refresh()
@@ -160,6 +439,10 @@ void QtWebBrowser::Refresh2(QVariant &level)
 
 void QtWebBrowser::Stop()
 {
+    // Stop always ends a page's dialogs, also one that is open now, so that a page asking in a
+    // loop cannot keep the user from the program.
+    m_page->stopDialogs();
+    m_context.dialogs().cancelPageDialogs(this);
     if (!m_navigation.stop(m_page->isLoading()))
         return;
     m_page->triggerAction(QWebEnginePage::Stop);
@@ -180,6 +463,11 @@ void QtWebBrowser::navigateTo(const QUrl &url, const QString &text)
 
 void QtWebBrowser::reload(QWebEnginePage::WebAction action)
 {
+    // Our stopped-working page stands for the page that crashed: reloading loads that again.
+    if (const std::optional<QUrl> dead = m_navigation.pageToRecover()) {
+        navigateTo(*dead, dead->toString());
+        return;
+    }
     if (!m_navigation.reloadStarted(
             m_page->history()->count() > 0, m_page->isLoading(), m_page->url()))
         return;
@@ -201,6 +489,8 @@ void QtWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_page->resetForNewDocument();
+        m_watch->start();
         m_navigation.loadStarted(info.url());
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:

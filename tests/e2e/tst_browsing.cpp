@@ -2,6 +2,7 @@
 // started by GO!, Back and Forward, Clear All, Help..., Browser Window and an untrapped refusal.
 #include "app/project.h"
 #include "host/forms/forms.h"
+#include "host/webbrowser.h"
 #include "main_window/frmmain.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
@@ -32,11 +33,11 @@ private slots:
 
     void init()
     {
-        host::qt::QtWebBrowser::Settings settings;
+        host::qt::BrowserContext::Settings settings;
         settings.homePage = m_server.url("/home.html");
         settings.searchPage = m_server.url("/search.html");
         m_services = std::make_unique<testsupport::ScriptedServices>(
-            QStringLiteral(QUENZAR1_APP_DIR), settings);
+            QStringLiteral(QUENZAR1_APP_DIR), settings, m_dialogs);
         m_runtime = std::make_unique<host::Runtime>(*m_services, projectIdentity());
         describeProject(*m_runtime);
         m_form = m_runtime->Show<frmMain>();
@@ -159,6 +160,7 @@ private:
     }
 
     testsupport::HttpServer m_server;
+    testsupport::ScriptedDialogs m_dialogs;
     std::unique_ptr<testsupport::ScriptedServices> m_services;
     std::unique_ptr<host::Runtime> m_runtime;
     frmMain *m_form = nullptr;

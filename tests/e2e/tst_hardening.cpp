@@ -4,6 +4,7 @@
 #include "app/project.h"
 #include "host/forms/forms.h"
 #include "host/qt/qtservices.h"
+#include "host/webbrowser.h"
 #include "main_window/frmmain.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
@@ -86,6 +87,7 @@ private:
 
     testsupport::HttpServer m_server;
     QTemporaryDir m_dir;
+    testsupport::ScriptedDialogs m_dialogs;
     std::unique_ptr<testsupport::ScriptedServices> m_services;
     std::unique_ptr<host::Runtime> m_runtime;
     frmMain *m_form = nullptr;
@@ -109,10 +111,10 @@ void tst_Hardening::initTestCase()
 
 void tst_Hardening::init()
 {
-    host::qt::QtWebBrowser::Settings settings;
+    host::qt::BrowserContext::Settings settings;
     settings.homePage = m_server.url("/home.html");
     settings.searchPage = m_server.url("/search.html");
-    m_services = std::make_unique<testsupport::ScriptedServices>(m_dir.path(), settings);
+    m_services = std::make_unique<testsupport::ScriptedServices>(m_dir.path(), settings, m_dialogs);
     m_runtime = std::make_unique<host::Runtime>(*m_services, projectIdentity());
     describeProject(*m_runtime);
     m_form = m_runtime->Show<frmMain>();

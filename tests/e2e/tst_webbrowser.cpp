@@ -6,10 +6,12 @@
 // the expected events followed by the marker's four: no fixed sleeps anywhere.
 
 #include "host/error.h"
+#include "host/qt/browsercontext.h"
 #include "host/qt/engine.h"
 #include "host/qt/qtwebbrowser.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -119,6 +121,8 @@ private:
     HttpServer m_server;
     QTemporaryDir m_dir;
     quint16 m_refusedPort = 0;
+    testsupport::ScriptedDialogs m_dialogs;
+    std::unique_ptr<host::qt::BrowserContext> m_context;
     QtWebBrowser *m_browser = nullptr;
     QStringList m_events;
     QStringList m_eventsInsideCalls;
@@ -177,8 +181,11 @@ void tst_WebBrowser::init()
     m_server.resetCounts();
     m_events.clear();
     m_eventsInsideCalls.clear();
-    m_browser
-        = new QtWebBrowser(nullptr, {m_server.url("/home.html"), m_server.url("/search.html")});
+    m_context = std::make_unique<host::qt::BrowserContext>(
+        host::qt::BrowserContext::Settings {
+            m_server.url("/home.html"), m_server.url("/search.html")},
+        m_dialogs);
+    m_browser = new QtWebBrowser(nullptr, *m_context);
     m_browser->resize(800, 600);
     m_browser->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_browser));
@@ -194,6 +201,7 @@ void tst_WebBrowser::cleanup()
 {
     delete m_browser;
     m_browser = nullptr;
+    m_context.reset();
     m_server.release("/held.html");
     m_server.release("/held.png");
     QCOMPARE(m_eventsInsideCalls, QStringList());

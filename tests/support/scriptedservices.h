@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/qt/qtservices.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QList>
 #include <QStringList>
@@ -10,11 +11,15 @@ namespace testsupport {
 
 // The real services of the program, but a message box is recorded ("title|prompt") and answered
 // from the script instead of shown (vbOK, or vbNo for a Yes/No box, when the script is empty),
-// and each started process is remembered so that the test can end it.
+// the page areas' questions go to scripted dialogs, and each started process is remembered so
+// that the test can end it.
 class ScriptedServices : public host::qt::QtServices
 {
 public:
-    using QtServices::QtServices;
+    ScriptedServices(const QString &appPath, const host::qt::BrowserContext::Settings &browser,
+        ScriptedDialogs &dialogs)
+        : QtServices(appPath, browser, &dialogs)
+    { }
 
     int MsgBox(QWidget *, const QString &prompt, int buttons, const QString &title) override
     {

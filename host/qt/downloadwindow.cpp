@@ -1,0 +1,100 @@
+#include "host/qt/downloadwindow.h"
+
+#include "host/qt/browserdialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
+
+namespace host::qt {
+
+DownloadWindow::DownloadWindow(QWebEngineDownloadRequest *download, BrowserDialogs &dialogs)
+    : m_download(download)
+    , m_file(new QLabel(this))
+    , m_progress(new QProgressBar(this))
+    , m_state(new QLabel(this))
+    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_openFolder(new QPushButton(QStringLiteral("Open folder"), this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlag(Qt::Window);
+    setWindowTitle(QStringLiteral("Download: %1").arg(download->downloadFileName()));
+    m_file->setTextFormat(Qt::PlainText);
+    m_file->setText(QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
+    m_state->setTextFormat(Qt::PlainText);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_file);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_state);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_openFolder);
+    buttons->addWidget(m_cancel);
+    layout->addLayout(buttons);
+    resize(460, sizeHint().height());
+
+    const QString folder = download->downloadDirectory();
+    connect(m_openFolder, &QPushButton::clicked, this,
+        [&dialogs, folder] { dialogs.openFolder(folder); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (m_download)
+            m_download->cancel();
+    });
+    connect(
+        download, &QWebEngineDownloadRequest::receivedBytesChanged, this, &DownloadWindow::update);
+    connect(download, &QWebEngineDownloadRequest::totalBytesChanged, this, &DownloadWindow::update);
+    connect(download, &QWebEngineDownloadRequest::stateChanged, this, &DownloadWindow::update);
+    update();
+}
+
+QString DownloadWindow::stateText() const
+{
+    return m_state->text();
+}
+
+void DownloadWindow::update()
+{
+    if (!m_download)
+        return;
+    const QLocale locale;
+    const qint64 received = m_download->receivedBytes();
+    const qint64 total = m_download->totalBytes();
+    if (total > 0) {
+        m_progress->setRange(0, 1000);
+        m_progress->setValue(int(received * 1000 / total));
+    } else {
+        m_progress->setRange(0, 0); // the size is not known: busy
+    }
+    const QString bytes = total > 0
+        ? QStringLiteral("%1 of %2")
+              .arg(locale.formattedDataSize(received), locale.formattedDataSize(total))
+        : locale.formattedDataSize(received);
+    switch (m_download->state()) {
+    case QWebEngineDownloadRequest::DownloadRequested:
+    case QWebEngineDownloadRequest::DownloadInProgress:
+        m_state->setText(QStringLiteral("Downloading: %1").arg(bytes));
+        return;
+    case QWebEngineDownloadRequest::DownloadCompleted:
+        m_progress->setRange(0, 1000);
+        m_progress->setValue(1000);
+        m_state->setText(QStringLiteral("Done: %1").arg(locale.formattedDataSize(received)));
+        break;
+    case QWebEngineDownloadRequest::DownloadCancelled:
+        m_state->setText(QStringLiteral("Cancelled"));
+        break;
+    case QWebEngineDownloadRequest::DownloadInterrupted:
+        m_state->setText(QStringLiteral("Failed: %1").arg(m_download->interruptReasonString()));
+        break;
+    }
+    m_cancel->setEnabled(false);
+    emit finished();
+}
+
+} // namespace host::qt

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+QT_BEGIN_NAMESPACE
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QWebEngineDownloadRequest;
+QT_END_NAMESPACE
+
+namespace host::qt {
+
+class BrowserDialogs;
+
+// One download's progress: its file, a progress bar with the bytes, Cancel while it runs and
+// Open folder, and what became of it (done, failed, cancelled). Closing it does not stop the
+// download; Cancel does, and leaves no partial file.
+class DownloadWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DownloadWindow(QWebEngineDownloadRequest *download, BrowserDialogs &dialogs);
+
+    QString stateText() const;
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *openFolderButton() const { return m_openFolder; }
+    QProgressBar *progressBar() const { return m_progress; }
+
+signals:
+    void finished();
+
+private:
+    void update();
+
+    QPointer<QWebEngineDownloadRequest> m_download;
+    QLabel *m_file;
+    QProgressBar *m_progress;
+    QLabel *m_state;
+    QPushButton *m_cancel;
+    QPushButton *m_openFolder;
+};
+
+} // namespace host::qt

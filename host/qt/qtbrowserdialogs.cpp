@@ -1,0 +1,146 @@
+#include "host/qt/qtbrowserdialogs.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace host::qt {
+
+BrowserDialogs::PageAnswer QtBrowserDialogs::pageDialog(QWidget *owner, const PageDialog &dialog)
+{
+    using Kind = PageDialog::Kind;
+    QDialog box(owner ? owner->window() : nullptr);
+    box.setWindowTitle(dialog.origin);
+    // Not modal to the program: the page waits for the answer, the user's other windows don't.
+    box.setWindowModality(Qt::NonModal);
+    auto *layout = new QVBoxLayout(&box);
+    auto *message = new QLabel(dialog.message, &box);
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(message);
+    QLineEdit *input = nullptr;
+    if (dialog.kind == Kind::Prompt) {
+        input = new QLineEdit(dialog.defaultText, &box);
+        layout->addWidget(input);
+    }
+    QCheckBox *stop = nullptr;
+    if (dialog.offerStop) {
+        stop = new QCheckBox(
+            QStringLiteral("Prevent this page from creating additional dialogs"), &box);
+        layout->addWidget(stop);
+    }
+    auto *buttons = new QDialogButtonBox(&box);
+    if (dialog.kind == Kind::BeforeUnload) {
+        buttons->addButton(QStringLiteral("Leave"), QDialogButtonBox::AcceptRole);
+        buttons->addButton(QStringLiteral("Stay"), QDialogButtonBox::RejectRole);
+    } else {
+        buttons->addButton(QDialogButtonBox::Ok);
+        if (dialog.kind != Kind::Alert)
+            buttons->addButton(QDialogButtonBox::Cancel);
+    }
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    m_pageDialogs.insert(owner, &box);
+    QEventLoop loop;
+    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    loop.exec();
+    m_pageDialogs.remove(owner);
+
+    PageAnswer answer;
+    answer.accepted = box.result() == QDialog::Accepted;
+    answer.text = input ? input->text() : QString();
+    answer.stopDialogs = stop && stop->isChecked();
+    return answer;
+}
+
+void QtBrowserDialogs::cancelPageDialogs(QWidget *owner)
+{
+    if (QDialog *box = m_pageDialogs.value(owner))
+        box->reject();
+}
+
+bool QtBrowserDialogs::askYesNo(QWidget *owner, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+        owner ? owner->window() : nullptr);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool QtBrowserDialogs::credentials(
+    QWidget *owner, const QString &site, const QString &realm, QString &user, QString &password)
+{
+    QDialog box(owner ? owner->window() : nullptr);
+    box.setWindowTitle(QStringLiteral("Sign in"));
+    auto *layout = new QFormLayout(&box);
+    auto *what = new QLabel(realm.isEmpty()
+            ? QStringLiteral("%1 asks for a user name and password.").arg(site)
+            : QStringLiteral("%1 asks for a user name and password for \"%2\".").arg(site, realm),
+        &box);
+    what->setTextFormat(Qt::PlainText);
+    what->setWordWrap(true);
+    layout->addRow(what);
+    auto *name = new QLineEdit(user, &box);
+    auto *secret = new QLineEdit(&box);
+    secret->setEchoMode(QLineEdit::Password);
+    layout->addRow(QStringLiteral("&User name:"), name);
+    layout->addRow(QStringLiteral("&Password:"), secret);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Sign in"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    layout->addRow(buttons);
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    user = name->text();
+    password = secret->text();
+    return true;
+}
+
+QString QtBrowserDialogs::saveFileName(QWidget *owner, const QString &proposed)
+{
+    return QFileDialog::getSaveFileName(
+        owner ? owner->window() : nullptr, QStringLiteral("Save File"), proposed);
+}
+
+QStringList QtBrowserDialogs::chooseFiles(QWidget *owner, bool multiple)
+{
+    QWidget *parent = owner ? owner->window() : nullptr;
+    if (multiple)
+        return QFileDialog::getOpenFileNames(parent, QStringLiteral("Choose Files"));
+    const QString file = QFileDialog::getOpenFileName(parent, QStringLiteral("Choose File"));
+    return file.isEmpty() ? QStringList() : QStringList {file};
+}
+
+bool QtBrowserDialogs::print(QWidget *owner, QPrinter &printer)
+{
+    QPrintDialog box(&printer, owner ? owner->window() : nullptr);
+    return box.exec() == QDialog::Accepted;
+}
+
+void QtBrowserDialogs::openFolder(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace host::qt

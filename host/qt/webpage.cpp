@@ -1,0 +1,205 @@
+#include "host/qt/webpage.h"
+
+#include "host/qt/browsercontext.h"
+#include "host/qt/browserdialogs.h"
+#include "host/qt/engine.h"
+
+#include <QAuthenticator>
+#include <QWebEngineCertificateError>
+
+namespace host::qt {
+
+namespace {
+
+// From the second dialog of a page within this long of the last one the box offers to stop
+// them, as desktop browsers do against a page that asks in a loop.
+constexpr int DialogBurstMs = 3000;
+
+// Chromium's own text for a "leave this page?" dialog, which reaches the page as a confirm.
+const char LeaveText[] = "Are you sure you want to leave this page?";
+
+} // namespace
+
+QString featureName(QWebEnginePage::Feature feature)
+{
+    switch (feature) {
+    case QWebEnginePage::Notifications:
+        return QStringLiteral("show notifications");
+    case QWebEnginePage::Geolocation:
+        return QStringLiteral("know your location");
+    case QWebEnginePage::MediaAudioCapture:
+        return QStringLiteral("use your microphone");
+    case QWebEnginePage::MediaVideoCapture:
+        return QStringLiteral("use your camera");
+    case QWebEnginePage::MediaAudioVideoCapture:
+        return QStringLiteral("use your camera and microphone");
+    case QWebEnginePage::MouseLock:
+        return QStringLiteral("hide and lock your mouse pointer");
+    case QWebEnginePage::DesktopVideoCapture:
+        return QStringLiteral("capture your screen");
+    case QWebEnginePage::DesktopAudioVideoCapture:
+        return QStringLiteral("capture your screen and its sound");
+    }
+    return QStringLiteral("use a feature of your computer");
+}
+
+WebPage::WebPage(BrowserContext &context, QWidget *owner, NavigationObserver observer)
+    : QWebEnginePage(host::qt::profile(), owner)
+    , m_context(context)
+    , m_owner(owner)
+    , m_observer(std::move(observer))
+    , m_lastDialog(0)
+{
+    connect(this, &QWebEnginePage::authenticationRequired, this,
+        [this](const QUrl &url, QAuthenticator *authenticator) {
+            onAuthenticationRequired(url, authenticator, QString());
+        });
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+        &WebPage::onAuthenticationRequired);
+    connect(this, &QWebEnginePage::certificateError, this, &WebPage::onCertificateError);
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+        &WebPage::onFeaturePermissionRequested);
+}
+
+void WebPage::resetForNewDocument()
+{
+    if (m_dialogOpen)
+        return; // a dialog of this document is still being answered
+    m_dialogsStopped = false;
+    m_lastDialog = QDeadlineTimer(0);
+    m_permissions.clear();
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    if (m_observer)
+        m_observer(url, type, isMainFrame);
+    return true;
+}
+
+QWebEnginePage *WebPage::createWindow(WebWindowType)
+{
+    // Whatever the page asked for (a window, a tab, a background tab, a dialog), the old
+    // control opened a browser window of its own.
+    return m_context.openPageWindow();
+}
+
+bool WebPage::pageDialog(DialogKind kind, const QUrl &origin, const QString &message,
+    const QString &defaultText, QString *text)
+{
+    if (m_dialogsStopped || !m_owner)
+        return false;
+    BrowserDialogs::PageDialog dialog;
+    dialog.kind = BrowserDialogs::PageDialog::Kind(int(kind));
+    dialog.origin = origin.toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
+    if (dialog.origin.isEmpty())
+        dialog.origin = url().toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
+    dialog.message = message;
+    dialog.defaultText = defaultText;
+    dialog.offerStop = !m_lastDialog.hasExpired();
+    m_dialogOpen = true;
+    QPointer<WebPage> alive(this);
+    const BrowserDialogs::PageAnswer answer = m_context.dialogs().pageDialog(m_owner, dialog);
+    if (!alive)
+        return false;
+    m_dialogOpen = false;
+    m_lastDialog = QDeadlineTimer(DialogBurstMs);
+    if (answer.stopDialogs)
+        m_dialogsStopped = true;
+    if (text)
+        *text = answer.text;
+    return answer.accepted;
+}
+
+void WebPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    pageDialog(DialogKind::Alert, securityOrigin, msg, QString(), nullptr);
+}
+
+bool WebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    // The engine asks "leave this page?" through confirm, with its own text.
+    const bool leaving = msg.startsWith(QLatin1String(LeaveText));
+    if (leaving && m_dialogsStopped)
+        return true; // a page whose dialogs were stopped cannot keep the user either
+    return pageDialog(leaving ? DialogKind::BeforeUnload : DialogKind::Confirm, securityOrigin, msg,
+        QString(), nullptr);
+}
+
+bool WebPage::javaScriptPrompt(
+    const QUrl &securityOrigin, const QString &msg, const QString &defaultValue, QString *result)
+{
+    QString text;
+    if (!pageDialog(DialogKind::Prompt, securityOrigin, msg, defaultValue, &text))
+        return false;
+    if (result)
+        *result = text;
+    return true;
+}
+
+QStringList WebPage::chooseFiles(FileSelectionMode mode, const QStringList &, const QStringList &)
+{
+    if (!m_owner)
+        return {};
+    return m_context.dialogs().chooseFiles(m_owner, mode == FileSelectOpenMultiple);
+}
+
+void WebPage::onAuthenticationRequired(
+    const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost)
+{
+    const QString site = proxyHost.isEmpty()
+        ? url.toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveUserInfo)
+        : QStringLiteral("The proxy %1").arg(proxyHost);
+    QString user = authenticator->user();
+    QString password;
+    if (!m_owner
+        || !m_context.dialogs().credentials(
+            m_owner, site, authenticator->realm(), user, password)) {
+        // A null authenticator cancels the sign-in: the server's own 401 page is shown.
+        *authenticator = QAuthenticator();
+        return;
+    }
+    authenticator->setUser(user);
+    authenticator->setPassword(password);
+}
+
+void WebPage::onCertificateError(const QWebEngineCertificateError &error)
+{
+    // A certificate that cannot be overridden (pinned, HSTS) is refused and the engine's error
+    // page says why. Otherwise the user decides, for this run only: the profile is off the
+    // record, so an exception is never kept.
+    QWebEngineCertificateError certificate = error;
+    if (!certificate.isOverridable() || !m_owner) {
+        certificate.rejectCertificate();
+        return;
+    }
+    const QString site = certificate.url().toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
+    const QString text = QStringLiteral(
+        "The identity of %1 cannot be verified: %2\n\nSomeone may be impersonating the site. "
+        "Go on to %1 anyway?")
+                             .arg(site, certificate.description());
+    if (m_context.dialogs().askYesNo(m_owner, QStringLiteral("Certificate error"), text))
+        certificate.acceptCertificate();
+    else
+        certificate.rejectCertificate();
+}
+
+void WebPage::onFeaturePermissionRequested(const QUrl &origin, Feature feature)
+{
+    const auto key = qMakePair(origin, int(feature));
+    bool granted = false;
+    if (const auto known = m_permissions.constFind(key); known != m_permissions.constEnd()) {
+        granted = *known;
+    } else {
+        const QString site = origin.toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
+        granted = m_owner
+            && m_context.dialogs().askYesNo(m_owner, site,
+                QStringLiteral("%1 wants to %2. Allow it?").arg(site, featureName(feature)));
+        m_permissions.insert(key, granted);
+    }
+    // Answered either way, so the page's promise settles.
+    setFeaturePermission(
+        origin, feature, granted ? PermissionGrantedByUser : PermissionDeniedByUser);
+}
+
+} // namespace host::qt

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QWebEnginePage>
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QAuthenticator;
+class QWebEngineCertificateError;
+QT_END_NAMESPACE
+
+namespace host::qt {
+
+class BrowserContext;
+
+// The engine's page with what a page asks of the browser answered: new windows, its alert,
+// confirm, prompt and "leave?" dialogs, sign-in, certificate errors, permissions and file
+// uploads, each asked through the context's BrowserDialogs, for the widget owner.
+class WebPage : public QWebEnginePage
+{
+    Q_OBJECT
+
+public:
+    using NavigationObserver = std::function<void(const QUrl &, NavigationType, bool)>;
+
+    WebPage(BrowserContext &context, QWidget *owner, NavigationObserver observer);
+
+    // The page's dialogs are stopped for the rest of its life (Stop, or the user's choice).
+    void stopDialogs() { m_dialogsStopped = true; }
+    bool dialogsStopped() const { return m_dialogsStopped; }
+    // A new document starts with no dialog history and no permissions remembered.
+    void resetForNewDocument();
+    // The observer is no longer told anything: the browser is being torn down.
+    void detach() { m_observer = nullptr; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage *createWindow(WebWindowType type) override;
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
+        const QString &defaultValue, QString *result) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+        const QStringList &acceptedMimeTypes) override;
+
+private:
+    enum class DialogKind { Alert, Confirm, Prompt, BeforeUnload };
+    bool pageDialog(DialogKind kind, const QUrl &origin, const QString &message,
+        const QString &defaultText, QString *text);
+    void onAuthenticationRequired(
+        const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost);
+    void onCertificateError(const QWebEngineCertificateError &error);
+    void onFeaturePermissionRequested(const QUrl &origin, Feature feature);
+
+    BrowserContext &m_context;
+    QPointer<QWidget> m_owner;
+    NavigationObserver m_observer;
+    bool m_dialogsStopped = false;
+    bool m_dialogOpen = false;
+    QDeadlineTimer m_lastDialog; // expires a short while after the last dialog closed
+    QHash<QPair<QUrl, int>, bool> m_permissions; // origin and feature -> granted
+};
+
+// The words a permission request names its feature by ("know your location").
+QString featureName(QWebEnginePage::Feature feature);
+
+} // namespace host::qt

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "host/qt/browserdialogs.h"
+
+#include <QPrinter>
+#include <QSet>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace testsupport {
+
+// The page area's questions answered from a script and recorded, one line each, in the order
+// asked: "page Alert|origin|message|stop offered", "yesno title|text", "credentials site|realm",
+// "save proposed path", "files", "print". What is not scripted gets the safe answer: a page
+// dialog OK (Cancel for a prompt's text), No, no sign-in, no file, no printing.
+class ScriptedDialogs : public host::qt::BrowserDialogs
+{
+public:
+    PageAnswer pageDialog(QWidget *owner, const PageDialog &dialog) override
+    {
+        static const char *const kinds[] = {"Alert", "Confirm", "Prompt", "BeforeUnload"};
+        asked << QStringLiteral("page %1|%2|%3|%4")
+                     .arg(QLatin1String(kinds[int(dialog.kind)]), dialog.origin, dialog.message,
+                         dialog.offerStop ? QStringLiteral("stop offered") : QString());
+        m_open.insert(owner);
+        if (whilePageDialogOpen)
+            whilePageDialogOpen(dialog);
+        const bool cancelled = !m_open.contains(owner);
+        m_open.remove(owner);
+        if (cancelled)
+            return {};
+        if (pageAnswers.empty())
+            return {true, dialog.defaultText, false};
+        const PageAnswer answer = pageAnswers.front();
+        pageAnswers.pop_front();
+        return answer;
+    }
+
+    void cancelPageDialogs(QWidget *owner) override { m_open.remove(owner); }
+
+    bool askYesNo(QWidget *, const QString &title, const QString &text) override
+    {
+        asked << QStringLiteral("yesno %1|%2").arg(title, text);
+        if (whileYesNoOpen)
+            whileYesNoOpen(title, text);
+        return pop(yesNoAnswers, false);
+    }
+
+    bool credentials(QWidget *, const QString &site, const QString &realm, QString &user,
+        QString &password) override
+    {
+        asked << QStringLiteral("credentials %1|%2").arg(site, realm);
+        const auto answer = pop(credentialAnswers, std::nullopt);
+        if (!answer)
+            return false;
+        user = answer->first;
+        password = answer->second;
+        return true;
+    }
+
+    QString saveFileName(QWidget *, const QString &proposed) override
+    {
+        asked << QStringLiteral("save %1").arg(proposed);
+        return pop(saveAnswers, QString());
+    }
+
+    QStringList chooseFiles(QWidget *, bool multiple) override
+    {
+        asked << QStringLiteral("files%1").arg(multiple ? QStringLiteral(" multiple") : QString());
+        return pop(fileAnswers, QStringList());
+    }
+
+    bool print(QWidget *, QPrinter &printer) override
+    {
+        asked << QStringLiteral("print");
+        const QString file = pop(printFiles, QString());
+        if (file.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    }
+
+    void openFolder(const QString &path) override { openedFolders << path; }
+
+    QStringList asked;
+    std::deque<PageAnswer> pageAnswers;
+    std::deque<bool> yesNoAnswers;
+    std::deque<std::optional<std::pair<QString, QString>>> credentialAnswers;
+    std::deque<QString> saveAnswers;
+    std::deque<QStringList> fileAnswers;
+    std::deque<QString> printFiles;
+    QStringList openedFolders;
+    // Run while a page dialog or a Yes/No box is "open": a test can act on the program then.
+    std::function<void(const PageDialog &)> whilePageDialogOpen;
+    std::function<void(const QString &, const QString &)> whileYesNoOpen;
+
+private:
+    template<typename T, typename D> static T pop(std::deque<T> &answers, D fallback)
+    {
+        if (answers.empty())
+            return T(fallback);
+        T answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    QSet<QWidget *> m_open;
+};
+
+} // namespace testsupport
