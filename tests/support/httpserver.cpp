@@ -84,7 +84,7 @@ void HttpServer::release(const QString &path)
             continue;
         }
         if (h.socket)
-            write(h.socket, h.response);
+            write(h.socket, h.response, h.sent);
     }
 }
 
@@ -205,7 +205,10 @@ void HttpServer::answer(QTcpSocket *socket, const Request &request)
         response.status = 404;
         response.body = page(QStringLiteral("Not found"), QStringLiteral("<p>No such page.</p>"));
     }
-    if (response.hold) {
+    if (response.hold && response.sendFirst >= 0) {
+        write(socket, response, -2 - response.sendFirst);
+        m_held.append({socket, request.path, response, response.sendFirst});
+    } else if (response.hold) {
         m_held.append({socket, request.path, response});
     } else if (response.delayMs > 0) {
         QPointer<QTcpSocket> guarded(socket);
@@ -218,10 +221,17 @@ void HttpServer::answer(QTcpSocket *socket, const Request &request)
     }
 }
 
-void HttpServer::write(QTcpSocket *socket, const Response &response)
+// from: -1 the whole answer; -2 - n the head and the first n bytes of the body, keeping the
+// connection; n >= 0 the body from byte n on, after a head sent before.
+void HttpServer::write(QTcpSocket *socket, const Response &response, qsizetype from)
 {
     if (socket->state() != QAbstractSocket::ConnectedState)
         return;
+    if (from >= 0) {
+        socket->write(response.body.mid(from));
+        socket->disconnectFromHost();
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
         + reasonPhrase(response.status) + "\r\n";
     if (response.status != 204 && response.status != 304) {
@@ -233,6 +243,10 @@ void HttpServer::write(QTcpSocket *socket, const Response &response)
         head += header.first + ": " + header.second + "\r\n";
     head += "\r\n";
     socket->write(head);
+    if (from <= -2) {
+        socket->write(response.body.left(-2 - from));
+        return;
+    }
     if (response.status != 204 && response.status != 304)
         socket->write(response.body);
     socket->disconnectFromHost();

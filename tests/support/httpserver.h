@@ -47,6 +47,9 @@ public:
         // Don't answer until release() is called for the path (or the server goes away): the
         // deterministic way to keep a load pending while a test replaces or stops it.
         bool hold = false;
+        // With hold: the head and this many bytes of the body go at once, the rest on release
+        // (a transfer that is under way and stays so).
+        int sendFirst = -1;
     };
 
     using Handler = std::function<Response(const Request &)>;
@@ -89,13 +92,14 @@ private:
         QPointer<QTcpSocket> socket;
         QString path;
         Response response;
+        qsizetype sent = -1; // bytes of the body already sent with the head, -1: nothing yet
     };
 
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     bool takeRequest(QByteArray &buffer, Request &request);
     void answer(QTcpSocket *socket, const Request &request);
-    static void write(QTcpSocket *socket, const Response &response);
+    static void write(QTcpSocket *socket, const Response &response, qsizetype from = -1);
 
     QTcpServer *m_server;
     QHash<QString, Handler> m_handlers;

@@ -1,0 +1,733 @@
+// The page area as a browser, on the real engine against pages of the loopback server: new
+// windows, downloads, sign-in, page dialogs, permissions, fullscreen, keys, find, print, the
+// context menu, a renderer that dies or stops answering. Every question it asks is answered by
+// the scripted dialogs; each case fails when its feature is taken out.
+#include "host/qt/browsercontext.h"
+#include "host/qt/downloadwindow.h"
+#include "host/qt/pagewindow.h"
+#include "host/qt/qtwebbrowser.h"
+#include "tests/support/e2emain.h"
+#include "tests/support/httpserver.h"
+#include "tests/support/scripteddialogs.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <csignal>
+#include <memory>
+#include <sys/types.h>
+
+using host::qt::BrowserContext;
+using host::qt::DownloadWindow;
+using host::qt::PageWindow;
+using host::qt::QtWebBrowser;
+using testsupport::HttpServer;
+
+namespace {
+
+constexpr int Timeout = 30000;
+
+// A page whose element #it is a big target to click, and whose script sets the title to report.
+QString clickPage(const QString &element, const QString &script = QString())
+{
+    return QStringLiteral("<style>#it{display:block;width:300px;height:120px;background:#ccf}"
+                          "</style>%1<script>%2</script>")
+        .arg(element, script);
+}
+
+} // namespace
+
+class tst_PageArea : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void newWindow_data();
+    void newWindow();
+    void popupWithoutAClickIsBlocked();
+    void pageClosesTheWindowItOpened();
+
+    void download_data();
+    void download();
+    void downloadCancelledLeavesNoFile();
+    void pdfShowsInTheViewer();
+
+    void signIn_data();
+    void signIn();
+
+    void pageDialog_data();
+    void pageDialog();
+    void dialogsInABurstCanBeStopped();
+    void stopEndsAnOpenDialog();
+
+    void permission_data();
+    void permission();
+
+    void fullscreen();
+    void keys_data();
+    void keys();
+    void findBar();
+    void printToPdf();
+    void contextMenu();
+    void reloadAfterACrashLoadsThePageAgain();
+    void aPageThatStopsAnsweringCanBeStopped();
+
+private:
+    void load(const QString &path, const QString &title);
+    QVariant js(const QString &script);
+    QPoint centreOf(const QString &id);
+    void click(const QString &id, Qt::MouseButton button = Qt::LeftButton,
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    QWidget *input() const { return m_browser->view()->focusProxy(); }
+    QString title() const { return m_browser->view()->title(); }
+
+    HttpServer m_server;
+    QTemporaryDir m_dir;
+    testsupport::ScriptedDialogs *m_dialogs = nullptr;
+    std::unique_ptr<BrowserContext> m_context;
+    QWidget *m_window = nullptr;
+    QtWebBrowser *m_browser = nullptr;
+};
+
+void tst_PageArea::initTestCase()
+{
+    QVERIFY(m_server.listen());
+    QVERIFY(m_dir.isValid());
+    m_server.setPage("/target.html", "Target", "<p>the new window's page</p>");
+    m_server.setPage("/blank.html", "Links",
+        clickPage("<a id=it href='/target.html' target='_blank'>new window</a>"));
+    m_server.setPage("/open.html", "Open",
+        clickPage("<button id=it onclick=\"window.open('/target.html')\">open</button>"));
+    m_server.setPage("/link.html", "Link", clickPage("<a id=it href='/target.html'>link</a>"));
+    m_server.setPage("/popup.html", "Popup",
+        "<script>document.title = window.open('/target.html') ? 'opened' : 'blocked';</script>");
+    m_server.setPage("/closer.html", "Closer",
+        clickPage("<button id=it onclick=\"window.open('/closes.html')\">open</button>"));
+    m_server.setPage("/closes.html", "Closes",
+        "<button id=it onclick='window.close()'>close</button>"
+        "<style>#it{display:block;width:300px;height:120px}</style>");
+}
+
+void tst_PageArea::init()
+{
+    m_dialogs = new testsupport::ScriptedDialogs;
+    m_context = std::make_unique<BrowserContext>(
+        BrowserContext::Settings {m_server.url("/target.html"), m_server.url("/target.html")},
+        *m_dialogs);
+    m_window = new QWidget;
+    m_window->resize(900, 700);
+    auto *layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_browser = new QtWebBrowser(m_window, *m_context);
+    layout->addWidget(m_browser);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    // There is no window manager here to activate the window; the keys need it active.
+    QApplication::setActiveWindow(m_window);
+    QTRY_VERIFY(m_window->isActiveWindow());
+    m_server.resetCounts();
+}
+
+void tst_PageArea::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_browser = nullptr;
+    m_context.reset();
+    delete m_dialogs;
+    m_dialogs = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_PageArea::load(const QString &path, const QString &pageTitle)
+{
+    m_browser->Navigate(m_server.url(path).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(title(), pageTitle, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_browser->view()->page()->isLoading(), Timeout);
+}
+
+QVariant tst_PageArea::js(const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    m_browser->view()->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, Timeout))
+        qWarning("no answer to %s", qPrintable(script));
+    return result;
+}
+
+QPoint tst_PageArea::centreOf(const QString &id)
+{
+    const QVariantList box = js(QStringLiteral("(function () { const r = document."
+                                               "getElementById('%1').getBoundingClientRect(); "
+                                               "return [r.left, r.top, r.width, r.height]; })()")
+                                    .arg(id))
+                                 .toList();
+    if (box.size() != 4)
+        return {};
+    return QPoint(int(box[0].toDouble() + box[2].toDouble() / 2),
+        int(box[1].toDouble() + box[3].toDouble() / 2));
+}
+
+void tst_PageArea::click(const QString &id, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    const QPoint at = centreOf(id);
+    QVERIFY2(!at.isNull(), qPrintable("no element " + id));
+    QTest::mouseClick(input(), button, modifiers, at);
+}
+
+// ---- New windows -----------------------------------------------------------------------------
+
+void tst_PageArea::newWindow_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("how"); // click, middle, ctrl, menu
+    QTest::newRow("link with target _blank") << "/blank.html"
+                                             << "click";
+    QTest::newRow("window.open from a click") << "/open.html"
+                                              << "click";
+    QTest::newRow("middle-click on a link") << "/link.html"
+                                            << "middle";
+    QTest::newRow("Ctrl+click on a link") << "/link.html"
+                                          << "ctrl";
+    QTest::newRow("context menu: open link in new window") << "/link.html"
+                                                           << "menu";
+}
+
+void tst_PageArea::newWindow()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, how);
+    const QString pageTitle = page == "/blank.html" ? "Links"
+        : page == "/open.html"                      ? "Open"
+                                                    : "Link";
+    load(page, pageTitle);
+    QSignalSpy opened(m_context.get(), &BrowserContext::pageWindowOpened);
+    if (how == "click") {
+        click("it");
+    } else if (how == "middle") {
+        click("it", Qt::MiddleButton);
+    } else if (how == "ctrl") {
+        click("it", Qt::LeftButton, Qt::ControlModifier);
+    } else {
+        QAction *entry = nullptr;
+        click("it", Qt::RightButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QMenu *menu : m_browser->view()->findChildren<QMenu *>()) {
+                    for (QAction *action : menu->actions()) {
+                        if (action->text().contains("New Window", Qt::CaseInsensitive)
+                            || action->text().contains("new window", Qt::CaseInsensitive))
+                            entry = action;
+                    }
+                }
+                return entry != nullptr;
+            }(),
+            Timeout);
+        entry->trigger();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, Timeout);
+    auto *window = qobject_cast<PageWindow *>(m_context->pageWindows().value(0));
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Target"), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(window->statusText(), QString("Document Complete"), Timeout);
+    QCOMPARE(m_server.requestCount("/target.html"), 1);
+    // The page that asked stays where it was.
+    QCOMPARE(title(), pageTitle);
+}
+
+void tst_PageArea::popupWithoutAClickIsBlocked()
+{
+    load("/popup.html", "blocked");
+    QTest::qWait(300); // a window that was let through would have been asked for by now
+    QCOMPARE(m_context->pageWindows().size(), 0);
+    QCOMPARE(m_server.requestCount("/target.html"), 0);
+}
+
+void tst_PageArea::pageClosesTheWindowItOpened()
+{
+    load("/closer.html", "Closer");
+    click("it");
+    QTRY_COMPARE_WITH_TIMEOUT(m_context->pageWindows().size(), 1, Timeout);
+    QPointer<QWidget> window = m_context->pageWindows().first();
+    auto *browser = static_cast<PageWindow *>(window.data())->browser();
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Closes"), Timeout);
+    browser->view()->page()->runJavaScript("window.close()");
+    QTRY_VERIFY_WITH_TIMEOUT(!window, Timeout);
+}
+
+// ---- Downloads --------------------------------------------------------------------------------
+
+void tst_PageArea::download_data()
+{
+    QTest::addColumn<QString>("how"); // link, savelink, savepage
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("disposition");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a zip file") << "link" << QByteArray("application/zip") << QByteArray()
+                                << "archive.zip";
+    QTest::newRow("an attachment")
+        << "link" << QByteArray("text/plain") << QByteArray("attachment; filename=\"notes.txt\"")
+        << "notes.txt";
+    QTest::newRow("save link") << "savelink" << QByteArray("text/html") << QByteArray()
+                               << "file.html";
+    QTest::newRow("save page") << "savepage" << QByteArray() << QByteArray() << "";
+}
+
+void tst_PageArea::download()
+{
+    QFETCH(QString, how);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, disposition);
+    QFETCH(QString, name);
+    const QByteArray content = "the downloaded bytes: " + QByteArray(5000, 'x');
+    HttpServer::Response file;
+    file.contentType = contentType;
+    file.body = content;
+    if (!disposition.isEmpty())
+        file.headers.append({"Content-Disposition", disposition});
+    const QString path = "/files/" + (name.isEmpty() ? QString("x") : name);
+    m_server.setResponse(path, file);
+    m_server.setPage("/downloads.html", "Downloads",
+        clickPage(QStringLiteral("<a id=it href='%1'>file</a>").arg(path)));
+    load("/downloads.html", "Downloads");
+
+    const QString target = m_dir.filePath(how + "-" + (name.isEmpty() ? "page.html" : name));
+    QFile::remove(target);
+    m_dialogs->saveAnswers.push_back(target);
+    QSignalSpy started(m_context.get(), &BrowserContext::downloadWindowOpened);
+    if (how == "link") {
+        click("it");
+    } else if (how == "savelink") {
+        click("it", Qt::RightButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_browser->view()->findChildren<QMenu *>().isEmpty(), Timeout);
+        for (QMenu *menu : m_browser->view()->findChildren<QMenu *>())
+            menu->close();
+        m_browser->view()->page()->triggerAction(QWebEnginePage::DownloadLinkToDisk);
+    } else {
+        m_browser->view()->page()->triggerAction(QWebEnginePage::SavePage);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, Timeout);
+    QVERIFY2(m_dialogs->asked.value(0).startsWith("save " + BrowserContext::downloadFolder()),
+        qPrintable(m_dialogs->asked.join(" | ")));
+    if (!name.isEmpty())
+        QVERIFY2(m_dialogs->asked.value(0).endsWith("/" + name), qPrintable(m_dialogs->asked[0]));
+    auto *window = qobject_cast<DownloadWindow *>(m_context->downloadWindows().value(0));
+    QVERIFY(window);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        window->stateText().startsWith("Done"), qPrintable(window->stateText()), Timeout);
+    QCOMPARE(window->progressBar()->value(), window->progressBar()->maximum());
+    QVERIFY(!window->cancelButton()->isEnabled());
+    QFile saved(target);
+    QVERIFY2(saved.open(QIODevice::ReadOnly), qPrintable(target));
+    if (how == "savepage")
+        QVERIFY(saved.readAll().contains("Downloads"));
+    else
+        QCOMPARE(saved.readAll(), content);
+    window->openFolderButton()->click();
+    QCOMPARE(m_dialogs->openedFolders, QStringList {m_dir.path()});
+}
+
+void tst_PageArea::downloadCancelledLeavesNoFile()
+{
+    HttpServer::Response big;
+    big.contentType = "application/octet-stream";
+    big.body = QByteArray(200000, 'y');
+    big.hold = true;
+    big.sendFirst = 50000; // under way until released
+    m_server.setResponse("/files/big.bin", big);
+    m_server.setPage(
+        "/downloads.html", "Downloads", clickPage("<a id=it href='/files/big.bin'>big</a>"));
+    load("/downloads.html", "Downloads");
+
+    // Cancelled in the save dialog: no window opens and nothing is written.
+    m_dialogs->saveAnswers.push_back(QString());
+    click("it");
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->asked.size(), 1, Timeout);
+    m_server.release("/files/big.bin");
+    QCOMPARE(m_context->downloadWindows().size(), 0);
+
+    // Cancelled while it runs: the partial file goes.
+    const QString target = m_dir.filePath("big.bin");
+    m_dialogs->saveAnswers.push_back(target);
+    click("it");
+    QTRY_COMPARE_WITH_TIMEOUT(m_context->downloadWindows().size(), 1, Timeout);
+    auto *window = qobject_cast<DownloadWindow *>(m_context->downloadWindows().first());
+    QTRY_VERIFY_WITH_TIMEOUT(window->stateText().startsWith("Downloading"), Timeout);
+    QVERIFY(window->cancelButton()->isEnabled());
+    window->cancelButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window->stateText(), QString("Cancelled"), Timeout);
+    m_server.release("/files/big.bin");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QDir(m_dir.path()).entryList({"big*", "*.crdownload"}, QDir::Files).isEmpty(), Timeout);
+}
+
+void tst_PageArea::pdfShowsInTheViewer()
+{
+    // The smallest valid PDF: one empty page.
+    const QByteArray pdf = "%PDF-1.1\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                           "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                           "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n"
+                           "trailer<</Root 1 0 R>>\n%%EOF\n";
+    HttpServer::Response file;
+    file.contentType = "application/pdf";
+    file.body = pdf;
+    m_server.setResponse("/files/doc.pdf", file);
+    QSignalSpy finished(m_browser->view()->page(), &QWebEnginePage::loadFinished);
+    m_browser->Navigate(m_server.url("/files/doc.pdf").toString());
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), Timeout);
+    QVERIFY(finished.first().first().toBool());
+    QTest::qWait(300);
+    QVERIFY2(m_dialogs->asked.isEmpty(), qPrintable(m_dialogs->asked.join(" | ")));
+    QCOMPARE(m_context->downloadWindows().size(), 0);
+    QCOMPARE(m_browser->view()->page()->url(), m_server.url("/files/doc.pdf"));
+}
+
+// ---- Sign-in ----------------------------------------------------------------------------------
+
+void tst_PageArea::signIn_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("signed in") << true << "Welcome";
+    QTest::newRow("cancelled: the server's 401 page") << false << "Who are you?";
+}
+
+void tst_PageArea::signIn()
+{
+    QFETCH(bool, answer);
+    QFETCH(QString, title);
+    // A server of its own for each case: the engine keeps accepted credentials for the origin
+    // while the program runs, as a browser does.
+    HttpServer server;
+    QVERIFY(server.listen());
+    server.setHandler("/private.html", [](const HttpServer::Request &request) {
+        HttpServer::Response response;
+        if (request.headers.value("authorization")
+            == "Basic " + QByteArray("ann:secret").toBase64()) {
+            response.body = HttpServer::page("Welcome", "<p>signed in</p>");
+            return response;
+        }
+        response.status = 401;
+        response.headers.append(
+            qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Basic realm=\"Staff only\"")));
+        response.body = HttpServer::page("Who are you?", "<p>401</p>");
+        return response;
+    });
+    if (answer)
+        m_dialogs->credentialAnswers.push_back(std::make_pair(QString("ann"), QString("secret")));
+    else
+        m_dialogs->credentialAnswers.push_back(std::nullopt);
+    m_browser->Navigate(server.url("/private.html").toString());
+    QTRY_COMPARE_WITH_TIMEOUT(this->title(), title, Timeout);
+    QCOMPARE(m_dialogs->asked,
+        QStringList {
+            QStringLiteral("credentials http://127.0.0.1:%1|Staff only").arg(server.port())});
+    QVERIFY(server.requestCount("/private.html") <= 3);
+    m_browser->Navigate("about:blank");
+    QTRY_VERIFY_WITH_TIMEOUT(!m_browser->view()->page()->isLoading(), Timeout);
+}
+
+// ---- Page dialogs -----------------------------------------------------------------------------
+
+void tst_PageArea::pageDialog_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("alert") << "(alert('hello'), 'done')" << true << ""
+                           << "page Alert|%1|hello|"
+                           << "done";
+    QTest::newRow("confirm OK") << "confirm('sure?')" << true << ""
+                                << "page Confirm|%1|sure?|"
+                                << "true";
+    QTest::newRow("confirm Cancel") << "confirm('sure?')" << false << ""
+                                    << "page Confirm|%1|sure?|"
+                                    << "false";
+    QTest::newRow("prompt") << "prompt('name?', 'bob')" << true << "ann"
+                            << "page Prompt|%1|name?|"
+                            << "ann";
+    QTest::newRow("prompt cancelled") << "String(prompt('name?', 'bob'))" << false << ""
+                                      << "page Prompt|%1|name?|"
+                                      << "null";
+}
+
+void tst_PageArea::pageDialog()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, accepted);
+    QFETCH(QString, text);
+    QFETCH(QString, asked);
+    QFETCH(QString, result);
+    m_server.setPage("/dialogs.html", "Dialogs", "<p>dialogs</p>");
+    load("/dialogs.html", "Dialogs");
+    m_dialogs->pageAnswers.push_back({accepted, text, false});
+    const QVariant value = js("String((function () { return " + script + "; })())");
+    QCOMPARE(value.toString(), result);
+    QCOMPARE(m_dialogs->asked,
+        QStringList {asked.arg(QStringLiteral("http://127.0.0.1:%1").arg(m_server.port()))});
+}
+
+void tst_PageArea::dialogsInABurstCanBeStopped()
+{
+    m_server.setPage("/dialogs.html", "Dialogs", "<p>dialogs</p>");
+    load("/dialogs.html", "Dialogs");
+    m_dialogs->pageAnswers = {{true, {}, false}, {true, {}, true}};
+    QCOMPARE(js("alert(1); alert(2); alert(3); confirm('4')").toBool(), false);
+    QCOMPARE(m_dialogs->asked.size(), 2);
+    QVERIFY2(!m_dialogs->asked[0].endsWith("stop offered"), qPrintable(m_dialogs->asked[0]));
+    QVERIFY2(m_dialogs->asked[1].endsWith("stop offered"), qPrintable(m_dialogs->asked[1]));
+    // A new document may ask again.
+    load("/target.html", "Target");
+    js("alert(5)");
+    QCOMPARE(m_dialogs->asked.size(), 3);
+}
+
+void tst_PageArea::stopEndsAnOpenDialog()
+{
+    m_server.setPage("/dialogs.html", "Dialogs", "<p>dialogs</p>");
+    load("/dialogs.html", "Dialogs");
+    m_dialogs->whilePageDialogOpen = [this](const auto &) {
+        m_browser->Stop();
+    };
+    // Cancelled by Stop, and the page's further dialogs with it: the loop ends at once.
+    QCOMPARE(js("let n = 0; while (n < 50 && !confirm('again?')) ++n; n").toInt(), 50);
+    QCOMPARE(m_dialogs->asked.size(), 1);
+}
+
+// ---- Permissions ------------------------------------------------------------------------------
+
+void tst_PageArea::permission_data()
+{
+    QTest::addColumn<QString>("script"); // sets the title when the request settles
+    QTest::addColumn<bool>("allow");
+    QTest::addColumn<QString>("feature");
+    QTest::addColumn<QString>("settled");
+    QTest::newRow("location, refused")
+        << "navigator.geolocation.getCurrentPosition(() => document.title = 'got', "
+           "e => document.title = 'error ' + e.code)"
+        << false << "know your location"
+        << "error 1";
+    QTest::newRow("notifications, refused")
+        << "Notification.requestPermission().then(p => document.title = p)" << false
+        << "show notifications"
+        << "denied";
+    QTest::newRow("notifications, allowed")
+        << "Notification.requestPermission().then(p => document.title = p)" << true
+        << "show notifications"
+        << "granted";
+    QTest::newRow("camera, refused")
+        << "navigator.mediaDevices.getUserMedia({video: true}).then(() => document.title = "
+           "'got', e => document.title = e.name)"
+        << false << "use your camera"
+        << "NotAllowedError";
+    QTest::newRow("microphone, refused")
+        << "navigator.mediaDevices.getUserMedia({audio: true}).then(() => document.title = "
+           "'got', e => document.title = e.name)"
+        << false << "use your microphone"
+        << "NotAllowedError";
+}
+
+void tst_PageArea::permission()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, allow);
+    QFETCH(QString, feature);
+    QFETCH(QString, settled);
+    // Served from 127.0.0.1, which the engine treats as a secure origin.
+    m_server.setPage("/asks.html", "Asks", "<p>asks</p>");
+    load("/asks.html", "Asks");
+    m_dialogs->yesNoAnswers.push_back(allow);
+    js(script);
+    QTRY_COMPARE_WITH_TIMEOUT(title(), settled, Timeout);
+    const QString site = QStringLiteral("http://127.0.0.1:%1").arg(m_server.port());
+    QCOMPARE(m_dialogs->asked,
+        QStringList {QStringLiteral("yesno %1|%1 wants to %2. Allow it?").arg(site, feature)});
+    // Remembered for the page's life: asked once.
+    js("document.title = 'again'; " + script);
+    QTRY_COMPARE_WITH_TIMEOUT(title(), settled, Timeout);
+    QCOMPARE(m_dialogs->asked.size(), 1);
+}
+
+// ---- Fullscreen, keys, find, print, context menu ----------------------------------------------
+
+void tst_PageArea::fullscreen()
+{
+    m_server.setPage("/video.html", "Video",
+        clickPage("<button id=it onclick=\"document.documentElement.requestFullscreen()"
+                  ".then(() => document.title = 'full', e => document.title = e.name)\">full"
+                  "</button>"));
+    load("/video.html", "Video");
+    click("it");
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("full"), Timeout);
+    QWidget *full = m_browser->view()->window();
+    QVERIFY(full != m_window);
+    QTRY_VERIFY_WITH_TIMEOUT(full->isFullScreen(), Timeout);
+    QTRY_VERIFY(full->isActiveWindow());
+    QTest::keyClick(input(), Qt::Key_Escape);
+    QTRY_COMPARE_WITH_TIMEOUT(m_browser->view()->window(), m_window, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(js("document.fullscreenElement === null").toBool(), true, Timeout);
+    QCOMPARE(m_browser->view()->parentWidget(), m_browser);
+}
+
+void tst_PageArea::keys_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::addColumn<QString>("expected"); // the title after it
+    QTest::addColumn<int>("targetRequests");
+    QTest::newRow("F5 reloads") << QKeyCombination(Qt::Key_F5) << "Target" << 2;
+    QTest::newRow("Ctrl+R reloads")
+        << QKeyCombination(Qt::ControlModifier, Qt::Key_R) << "Target" << 2;
+    QTest::newRow("Alt+Left goes back")
+        << QKeyCombination(Qt::AltModifier, Qt::Key_Left) << "Link" << 1;
+}
+
+void tst_PageArea::keys()
+{
+    QFETCH(QKeyCombination, key);
+    QFETCH(QString, expected);
+    QFETCH(int, targetRequests);
+    load("/link.html", "Link");
+    load("/target.html", "Target");
+    QSignalSpy begun(m_browser, &host::WebBrowser::DownloadBegin);
+    QSignalSpy done(m_browser, &host::WebBrowser::DocumentComplete);
+    m_browser->view()->setFocus();
+    QTRY_VERIFY(input()->hasFocus());
+    QTest::keyClick(input(), key.key(), key.keyboardModifiers());
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, Timeout);
+    QCOMPARE(begun.size(), 1);
+    QCOMPARE(title(), expected);
+    QCOMPARE(m_server.requestCount("/target.html"), targetRequests);
+
+    if (expected == "Link") {
+        QTest::keyClick(input(), Qt::Key_Right, Qt::AltModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(title(), QString("Target"), Timeout);
+    }
+}
+
+void tst_PageArea::findBar()
+{
+    m_server.setPage("/words.html", "Words", "<p>apple pear apple plum apple</p>");
+    load("/words.html", "Words");
+    m_browser->view()->setFocus();
+    QTRY_VERIFY(input()->hasFocus());
+    QTest::keyClick(input(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(m_browser->findBar()->isVisible());
+    QWidget *box = QApplication::focusWidget();
+    QVERIFY(box && m_browser->findBar()->isAncestorOf(box));
+    QTest::keyClicks(box, "apple");
+    QTRY_COMPARE_WITH_TIMEOUT(m_browser->findStatus(), QString("1 of 3"), Timeout);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(m_browser->findStatus(), QString("2 of 3"), Timeout);
+    QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(m_browser->findStatus(), QString("1 of 3"), Timeout);
+    QTest::keyClicks(box, "x");
+    QTRY_COMPARE_WITH_TIMEOUT(m_browser->findStatus(), QString("No matches"), Timeout);
+    QTest::keyClick(box, Qt::Key_Escape);
+    QTRY_VERIFY(!m_browser->findBar()->isVisible());
+}
+
+void tst_PageArea::printToPdf()
+{
+    m_server.setPage("/print.html", "Print", "<p>print me</p>");
+    load("/print.html", "Print");
+    const QString pdf = m_dir.filePath("printed.pdf");
+    m_dialogs->printFiles.push_back(pdf);
+    QSignalSpy printed(m_browser, &QtWebBrowser::printed);
+    m_browser->view()->setFocus();
+    QTRY_VERIFY(input()->hasFocus());
+    QTest::keyClick(input(), Qt::Key_P, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(printed.size(), 1, Timeout);
+    QVERIFY(printed.first().first().toBool());
+    QCOMPARE(m_dialogs->asked, QStringList {"print"});
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+
+    // Ctrl+0 puts the zoom back.
+    m_browser->view()->setZoomFactor(2.0);
+    QTest::keyClick(input(), Qt::Key_0, Qt::ControlModifier);
+    QTRY_COMPARE(m_browser->view()->zoomFactor(), 1.0);
+}
+
+void tst_PageArea::contextMenu()
+{
+    load("/link.html", "Link");
+    QMenu *menu = nullptr;
+    click("it", Qt::RightButton);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const auto menus = m_browser->view()->findChildren<QMenu *>();
+            menu = menus.isEmpty() ? nullptr : menus.last();
+            return menu && !menu->actions().isEmpty();
+        }(),
+        Timeout);
+    QStringList entries;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            entries << action->text();
+    }
+    QVERIFY2(
+        !menu->actions().contains(m_browser->view()->pageAction(QWebEnginePage::InspectElement)),
+        qPrintable(entries.join(", ")));
+    QVERIFY2(!menu->actions().contains(m_browser->view()->pageAction(QWebEnginePage::Back)),
+        "Back is the control's own command");
+    QVERIFY2(entries.size() >= 4, qPrintable(entries.join(", ")));
+    menu->close();
+}
+
+// ---- The renderer -----------------------------------------------------------------------------
+
+void tst_PageArea::reloadAfterACrashLoadsThePageAgain()
+{
+    load("/target.html", "Target");
+    const qint64 renderer = m_browser->view()->page()->renderProcessPid();
+    QVERIFY(renderer > 0);
+    ::kill(pid_t(renderer), SIGKILL);
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("This page stopped working"), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_browser->view()->page()->isLoading(), Timeout);
+    m_server.resetCounts();
+    m_browser->Refresh();
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("Target"), Timeout);
+    QCOMPARE(m_server.requestCount("/target.html"), 1);
+}
+
+void tst_PageArea::aPageThatStopsAnsweringCanBeStopped()
+{
+    m_server.setPage(
+        "/busy.html", "Busy", clickPage("<button id=it onclick='for (;;) {}'>hang</button>"));
+    load("/busy.html", "Busy");
+    m_dialogs->yesNoAnswers = {false, true}; // wait once, then stop it
+    click("it");
+    QTest::keyClick(input(), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_dialogs->asked.size() >= 2, 4 * QtWebBrowser::UnansweredMs + Timeout);
+    QVERIFY2(m_dialogs->asked[0].startsWith("yesno Page not answering|"),
+        qPrintable(m_dialogs->asked[0]));
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("This page stopped working"), Timeout);
+    // The site loads again.
+    load("/busy.html", "Busy");
+}
+
+QUENZAR1_E2E_MAIN(tst_PageArea)
+#include "tst_pagearea.moc"
