@@ -21,6 +21,8 @@ test_packages=(
     python3
     # the format check
     clang-format
+    # a self-signed certificate for the page area's certificate test
+    openssl
     # the Windows build of the registry reader, run under Wine
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     # sanitizers and fuzzing

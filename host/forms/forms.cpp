@@ -255,7 +255,7 @@ void Runtime::Unload(FormName formName)
     form->close();
     form->deleteLater();
     emit formUnloaded(name);
-    endWhenNothingShown();
+    endWhenNothingShown(form);
 }
 
 void Runtime::formClosing(Form *form)
@@ -267,16 +267,22 @@ void Runtime::formClosing(Form *form)
     form->m_unloading = true;
     form->deleteLater();
     emit formUnloaded(name);
-    endWhenNothingShown();
+    endWhenNothingShown(form);
 }
 
-// The program ends when its last visible window goes; a hidden page alone never keeps an
-// invisible process alive.
-void Runtime::endWhenNothingShown()
+// The program ends when its last visible window goes: its forms, and the windows the page area
+// opened for pages and downloads, count alike; a hidden page alone never keeps an invisible
+// process alive.
+void Runtime::endWhenNothingShown(const QWidget *going)
 {
-    for (const auto &[name, form] : m_forms) {
-        if (form && form->isVisible())
-            return;
+    for (const QWidget *window : QApplication::topLevelWidgets()) {
+        if (window == going || !window->isVisible())
+            continue;
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::ToolTip || type == Qt::Popup || type == Qt::Desktop
+            || type == Qt::SplashScreen)
+            continue;
+        return;
     }
     End();
 }

@@ -168,7 +168,7 @@ private:
     friend class Form;
     void formClosing(Form *form);
     QWidget *activeForm() const;
-    void endWhenNothingShown();
+    void endWhenNothingShown(const QWidget *going);
     Form *instance(const QString &name) const;
 
     Services &m_services;

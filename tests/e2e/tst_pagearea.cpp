@@ -14,9 +14,12 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -67,6 +70,9 @@ private slots:
 
     void signIn_data();
     void signIn();
+
+    void certificate_data();
+    void certificate();
 
     void pageDialog_data();
     void pageDialog();
@@ -444,6 +450,53 @@ void tst_PageArea::signIn()
     QVERIFY(server.requestCount("/private.html") <= 3);
     m_browser->Navigate("about:blank");
     QTRY_VERIFY_WITH_TIMEOUT(!m_browser->view()->page()->isLoading(), Timeout);
+}
+
+// ---- Certificates -----------------------------------------------------------------------------
+
+void tst_PageArea::certificate_data()
+{
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("No: the page is not shown") << false;
+    QTest::newRow("Yes: on to the site") << true;
+}
+
+void tst_PageArea::certificate()
+{
+    QFETCH(bool, goOn);
+    // A certificate of its own for each case: the engine remembers a Yes for a certificate
+    // while the program runs.
+    QProcess openssl;
+    openssl.setWorkingDirectory(m_dir.path());
+    openssl.start("openssl",
+        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+            "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", "key.pem", "-out", "cert.pem"});
+    QVERIFY2(openssl.waitForFinished(30000) && openssl.exitCode() == 0,
+        openssl.readAllStandardError().constData());
+    QFile certificateFile(m_dir.filePath("cert.pem"));
+    QFile keyFile(m_dir.filePath("key.pem"));
+    QVERIFY(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    HttpServer server;
+    QVERIFY(server.listenTls(QSslCertificate(&certificateFile), QSslKey(&keyFile, QSsl::Rsa)));
+    server.setPage("/secure.html", "Secure", "<p>on the local device</p>");
+
+    m_dialogs->yesNoAnswers.push_back(goOn);
+    QSignalSpy done(m_browser, &host::WebBrowser::DocumentComplete);
+    m_browser->Navigate(server.url("/secure.html").toString());
+    QTRY_VERIFY2_WITH_TIMEOUT(done.size() == 1,
+        qPrintable(QStringLiteral("asked %1, title %2, requests %3, loading %4")
+                       .arg(m_dialogs->asked.join(" | "), title())
+                       .arg(server.requestCount("/secure.html"))
+                       .arg(m_browser->view()->page()->isLoading())),
+        10000);
+    QCOMPARE(m_dialogs->asked.size(), 1);
+    QVERIFY2(m_dialogs->asked[0].startsWith(
+                 QStringLiteral("yesno Certificate error|The identity of https://127.0.0.1:%1 "
+                                "cannot be verified: ")
+                     .arg(server.port())),
+        qPrintable(m_dialogs->asked[0]));
+    QCOMPARE(title() == "Secure", goOn);
+    QCOMPARE(server.requestCount("/secure.html"), goOn ? 1 : 0);
 }
 
 // ---- Page dialogs -----------------------------------------------------------------------------

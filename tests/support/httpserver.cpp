@@ -1,6 +1,8 @@
 #include "tests/support/httpserver.h"
 
 #include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -31,6 +33,22 @@ bool HttpServer::listen()
     return m_server->listen(QHostAddress::LocalHost, 0);
 }
 
+bool HttpServer::listenTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    auto *server = new QSslServer(this);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(tls);
+    delete m_server;
+    m_server = server;
+    m_scheme = QStringLiteral("https");
+    // A TLS connection is pending only once its handshake is done, after newConnection.
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &HttpServer::onNewConnection);
+    return listen();
+}
+
 quint16 HttpServer::port() const
 {
     return m_server->serverPort();
@@ -38,7 +56,7 @@ quint16 HttpServer::port() const
 
 QUrl HttpServer::url(const QString &path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(m_scheme).arg(port()).arg(path));
 }
 
 void HttpServer::setHandler(const QString &path, Handler handler)
@@ -150,6 +168,9 @@ void HttpServer::onNewConnection()
             m_buffers.remove(socket);
             socket->deleteLater();
         });
+        // Over TLS the request may have come with the end of the handshake, before this.
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
     }
 }
 

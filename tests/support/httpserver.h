@@ -12,6 +12,8 @@
 #include <functional>
 
 QT_BEGIN_NAMESPACE
+class QSslCertificate;
+class QSslKey;
 class QTcpServer;
 class QTcpSocket;
 QT_END_NAMESPACE
@@ -59,6 +61,8 @@ public:
 
     // Starts listening on 127.0.0.1 with a port the system picks; false if it cannot.
     bool listen();
+    // The same over TLS with the given certificate (https: addresses).
+    bool listenTls(const QSslCertificate &certificate, const QSslKey &key);
     quint16 port() const;
     QUrl url(const QString &path) const;
 
@@ -102,6 +106,7 @@ private:
     static void write(QTcpSocket *socket, const Response &response, qsizetype from = -1);
 
     QTcpServer *m_server;
+    QString m_scheme = QStringLiteral("http");
     QHash<QString, Handler> m_handlers;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<Held> m_held;

@@ -137,23 +137,33 @@ private slots:
         QCOMPARE(m_services->ends, 0);
     }
 
-    // The program ends when its last visible window closes; hidden windows do not keep it.
+    // The program ends when its last visible window closes; hidden windows do not keep it. A
+    // window the page area opened (a page's own window, a download) counts like a form.
     void endsWhenTheLastVisibleWindowCloses_data()
     {
-        QTest::addColumn<bool>("hideSecond");
+        QTest::addColumn<QString>("other");
         QTest::addColumn<int>("ends");
-        QTest::newRow("other window shown") << false << 0;
-        QTest::newRow("other window hidden") << true << 1;
+        QTest::newRow("other form shown") << "form shown" << 0;
+        QTest::newRow("other form hidden") << "form hidden" << 1;
+        QTest::newRow("a page window shown") << "page window shown" << 0;
+        QTest::newRow("a page window hidden") << "page window hidden" << 1;
+        QTest::newRow("nothing else") << "" << 1;
     }
 
     void endsWhenTheLastVisibleWindowCloses()
     {
-        QFETCH(bool, hideSecond);
+        QFETCH(QString, other);
         QFETCH(int, ends);
         m_runtime->Show(frmOne);
-        m_runtime->Show(frmTwo);
-        if (hideSecond)
+        std::unique_ptr<QWidget> pageWindow;
+        if (other.startsWith("form"))
+            m_runtime->Show(frmTwo);
+        if (other == "form hidden")
             m_runtime->Hide(frmTwo);
+        if (other.startsWith("page window")) {
+            pageWindow = std::make_unique<QWidget>();
+            pageWindow->setVisible(other.endsWith("shown"));
+        }
         m_runtime->instance(frmOne)->close();
         QCOMPARE(m_services->ends, ends);
     }
