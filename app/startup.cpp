@@ -4,6 +4,7 @@
 #include "host/forms/design.h"
 
 #include <QApplication>
+#include <QSettings>
 
 namespace startup {
 
@@ -13,6 +14,18 @@ void setUpApplication()
     QApplication::setApplicationVersion(QStringLiteral(QUENZAR1_VERSION));
     QApplication::setWindowIcon(host::design::programIcon());
     QApplication::setQuitOnLastWindowClosed(false);
+    forgetQtSettings();
+}
+
+void forgetQtSettings()
+{
+    // The program keeps no settings. Qt's own file dialog would keep its folder history in the
+    // user's configuration (QtProject.conf) and carry it into the next run; Qt's settings are
+    // sent to a place where nothing can be written instead, so they live for this run only.
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null/nowhere"));
+        QSettings::setPath(format, QSettings::SystemScope, QStringLiteral("/dev/null/nowhere"));
+    }
 }
 
 host::qt::BrowserContext::Settings browserSettings(const QString &appPath)

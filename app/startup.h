@@ -12,6 +12,9 @@ namespace startup {
 // (when its last visible window closes), not Qt.
 void setUpApplication();
 
+// Qt's own settings (the file dialog's history) are kept for the run only, never written.
+void forgetQtSettings();
+
 // The page area's own home and search pages, which lie beside the program.
 host::qt::BrowserContext::Settings browserSettings(const QString &appPath);
 

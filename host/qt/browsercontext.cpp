@@ -13,6 +13,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <utility>
 
 namespace host::qt {
 
@@ -89,8 +90,7 @@ QList<QWidget *> BrowserContext::downloadWindows() const
 
 QString BrowserContext::downloadFolder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    return folder.isEmpty() ? QDir::homePath() : folder;
+    return existingDownloadFolder();
 }
 
 void BrowserContext::onDownloadRequested(QWebEngineDownloadRequest *download)
@@ -103,7 +103,12 @@ void BrowserContext::onDownloadRequested(QWebEngineDownloadRequest *download)
             owner = view;
     }
     const QString proposed = QDir(downloadFolder()).filePath(download->downloadFileName());
-    const QString chosen = m_dialogs.saveFileName(owner, proposed);
+    const QString expected = std::exchange(m_savedPage, QString());
+    const QString chosen = download->isSavePageDownload() && !expected.isEmpty()
+            && QDir(download->downloadDirectory()).filePath(download->downloadFileName())
+                == expected
+        ? expected
+        : m_dialogs.saveFileName(owner, proposed);
     if (chosen.isEmpty()) {
         download->cancel();
         return;

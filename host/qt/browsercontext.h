@@ -43,6 +43,10 @@ public:
     QList<QWidget *> pageWindows() const;
     QList<QWidget *> downloadWindows() const;
 
+    // A page is about to be saved to path, the user having chosen it: its download is not
+    // asked about again.
+    void expectSavedPage(const QString &path) { m_savedPage = path; }
+
     // Called by each page area: downloads are handled from then on.
     void watchDownloads();
 
@@ -59,6 +63,7 @@ private:
     Settings m_settings;
     BrowserDialogs &m_dialogs;
     bool m_watchingDownloads = false;
+    QString m_savedPage;
     QList<QPointer<QWidget>> m_pageWindows;
     QList<QPointer<QWidget>> m_downloadWindows;
 };

@@ -1,6 +1,9 @@
 #include "engine.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <cstdio>
@@ -22,6 +25,12 @@ void appendChromiumFlags(const QByteArray &flags)
 
 } // namespace
 
+QString existingDownloadFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
 void prepareEngine()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -29,6 +38,13 @@ void prepareEngine()
     // No update checks, field trials, safe-browsing or translate downloads behind the user's
     // back: the program only fetches what it is asked to.
     appendChromiumFlags("--disable-background-networking --disable-component-update");
+
+    // The program writes nothing the user did not ask for: no shader caches of Qt's or Mesa's
+    // in the user's cache folder.
+    if (!qEnvironmentVariableIsSet("QT_DISABLE_SHADER_DISK_CACHE"))
+        qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
+    if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE"))
+        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
 
     if (geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -50,6 +66,9 @@ QWebEngineProfile *profile()
         settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
         settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
         settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+        // The engine makes its download folder when a download starts; every download goes
+        // where the user chose, so the default is a folder that is there already.
+        theProfile->setDownloadPath(existingDownloadFolder());
         QObject::connect(theProfile, &QObject::destroyed, theProfile, [] { theProfile = nullptr; });
     }
     return theProfile;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 QT_BEGIN_NAMESPACE
@@ -18,5 +19,9 @@ void prepareEngine();
 // off the record: cookies, cache and storage live in memory only, so the program writes nothing
 // and two copies of it never share a profile on disk. Needs the QApplication.
 QWebEngineProfile *profile();
+
+// The user's download folder where there is one, otherwise the home folder: where a download
+// is proposed to go. Never made by the program.
+QString existingDownloadFolder();
 
 } // namespace host::qt

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,8 +18,10 @@
 #include <QMetaObject>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
@@ -73,6 +76,7 @@ protected:
         replace(QWebEnginePage::Back, &QtWebBrowser::GoBack);
         replace(QWebEnginePage::Forward, &QtWebBrowser::GoForward);
         replace(QWebEnginePage::Reload, &QtWebBrowser::Refresh);
+        replace(QWebEnginePage::SavePage, &QtWebBrowser::savePage);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(event->globalPos());
     }
@@ -279,6 +283,23 @@ QString QtWebBrowser::findStatus() const
     return m_findStatus->text();
 }
 
+void QtWebBrowser::savePage()
+{
+    // Asked here with the download folder proposed: the engine's own Save page would make its
+    // default download folder first.
+    QString name = m_page->title().trimmed();
+    name.replace(
+        QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
+    if (name.isEmpty())
+        name = QStringLiteral("page");
+    const QString chosen = m_context.dialogs().saveFileName(
+        this, QDir(BrowserContext::downloadFolder()).filePath(name + QStringLiteral(".html")));
+    if (chosen.isEmpty())
+        return;
+    m_context.expectSavedPage(chosen);
+    m_page->save(chosen, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+}
+
 void QtWebBrowser::print()
 {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
@@ -324,6 +345,15 @@ void QtWebBrowser::onFullScreenRequested(QWebEngineFullScreenRequest request)
     m_fullScreen.clear();
     window()->activateWindow();
     m_view->setFocus();
+}
+
+void QtWebBrowser::hideEvent(QHideEvent *event)
+{
+    WebBrowser::hideEvent(event);
+    if (m_fullScreen)
+        return; // the view lives in the fullscreen window meanwhile
+    m_page->stopDialogs();
+    m_context.dialogs().cancelPageDialogs(this);
 }
 
 // ---- The renderer watch -----------------------------------------------------------------------

@@ -55,6 +55,8 @@ public:
     void hideFindBar();
     // Ctrl+P: the system's print dialog, then the page printed to what it chose.
     void print();
+    // Save page: where to, then the page as one HTML file.
+    void savePage();
 
     // How long the renderer may leave a probe unanswered before the user is asked whether to
     // stop the page.
@@ -76,6 +78,10 @@ private:
     void onUrlChanged(const QUrl &url);
     void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
+
+    // A page area that goes off the screen (its window closed) ends the dialog its page has
+    // open, and the page's further ones: nobody could answer them.
+    void hideEvent(QHideEvent *event) override;
 
     // The renderer watch: a probe while a load waits or the user acts on the page.
     bool eventFilter(QObject *watched, QEvent *event) override;

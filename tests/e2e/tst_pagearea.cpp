@@ -78,6 +78,7 @@ private slots:
     void pageDialog();
     void dialogsInABurstCanBeStopped();
     void stopEndsAnOpenDialog();
+    void closingTheWindowEndsAnOpenDialog();
 
     void permission_data();
     void permission();
@@ -329,7 +330,7 @@ void tst_PageArea::download()
             menu->close();
         m_browser->view()->page()->triggerAction(QWebEnginePage::DownloadLinkToDisk);
     } else {
-        m_browser->view()->page()->triggerAction(QWebEnginePage::SavePage);
+        m_browser->savePage(); // the context menu's Save page
     }
     QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, Timeout);
     QVERIFY2(m_dialogs->asked.value(0).startsWith("save " + BrowserContext::downloadFolder()),
@@ -568,6 +569,26 @@ void tst_PageArea::stopEndsAnOpenDialog()
     QCOMPARE(m_dialogs->asked.size(), 1);
 }
 
+void tst_PageArea::closingTheWindowEndsAnOpenDialog()
+{
+    m_server.setPage("/dialogs.html", "Dialogs", "<p>dialogs</p>");
+    load("/dialogs.html", "Dialogs");
+    m_dialogs->whilePageDialogOpen = [this](const auto &) {
+        m_window->close();
+    };
+    QVariant result;
+    bool done = false;
+    m_browser->view()->page()->runJavaScript(
+        "let n = 0; while (n < 50 && !confirm('again?')) ++n; n", [&](const QVariant &value) {
+            result = value;
+            done = true;
+        });
+    QTRY_VERIFY_WITH_TIMEOUT(done, Timeout);
+    QCOMPARE(result.toInt(), 50);
+    QCOMPARE(m_dialogs->asked.size(), 1);
+    QVERIFY(!m_window->isVisible());
+}
+
 // ---- Permissions ------------------------------------------------------------------------------
 
 void tst_PageArea::permission_data()
@@ -743,8 +764,10 @@ void tst_PageArea::contextMenu()
     QVERIFY2(
         !menu->actions().contains(m_browser->view()->pageAction(QWebEnginePage::InspectElement)),
         qPrintable(entries.join(", ")));
-    QVERIFY2(!menu->actions().contains(m_browser->view()->pageAction(QWebEnginePage::Back)),
-        "Back is the control's own command");
+    for (auto own : {QWebEnginePage::Back, QWebEnginePage::SavePage}) {
+        QVERIFY2(!menu->actions().contains(m_browser->view()->pageAction(own)),
+            "Back and Save page are the control's own commands");
+    }
     QVERIFY2(entries.size() >= 4, qPrintable(entries.join(", ")));
     menu->close();
 }
