@@ -76,6 +76,8 @@ private slots:
 
     void pageDialog_data();
     void pageDialog();
+    void leavingAPageAsks_data();
+    void leavingAPageAsks();
     void dialogsInABurstCanBeStopped();
     void stopEndsAnOpenDialog();
     void closingTheWindowEndsAnOpenDialog();
@@ -90,6 +92,7 @@ private slots:
     void printToPdf();
     void contextMenu();
     void reloadAfterACrashLoadsThePageAgain();
+    void aPageThatStopsAnsweringCanBeStopped_data();
     void aPageThatStopsAnsweringCanBeStopped();
 
 private:
@@ -542,6 +545,33 @@ void tst_PageArea::pageDialog()
         QStringList {asked.arg(QStringLiteral("http://127.0.0.1:%1").arg(m_server.port()))});
 }
 
+void tst_PageArea::leavingAPageAsks_data()
+{
+    QTest::addColumn<bool>("leave");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Stay") << false << "Form";
+    QTest::newRow("Leave") << true << "Target";
+}
+
+void tst_PageArea::leavingAPageAsks()
+{
+    QFETCH(bool, leave);
+    QFETCH(QString, title);
+    m_server.setPage("/form.html", "Form",
+        clickPage("<button id=it onclick='window.edited = true'>edit</button>",
+            "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = ''; });"));
+    load("/form.html", "Form");
+    click("it"); // a page may ask only once the user has acted on it
+    QTRY_VERIFY_WITH_TIMEOUT(js("window.edited === true").toBool(), Timeout);
+    m_dialogs->pageAnswers.push_back({leave, {}, false});
+    m_browser->Navigate(m_server.url("/target.html").toString());
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->asked.size(), 1, Timeout);
+    QVERIFY2(m_dialogs->asked[0].startsWith(
+                 QStringLiteral("page BeforeUnload|http://127.0.0.1:%1|").arg(m_server.port())),
+        qPrintable(m_dialogs->asked[0]));
+    QTRY_COMPARE_WITH_TIMEOUT(this->title(), title, Timeout);
+}
+
 void tst_PageArea::dialogsInABurstCanBeStopped()
 {
     m_server.setPage("/dialogs.html", "Dialogs", "<p>dialogs</p>");
@@ -788,18 +818,30 @@ void tst_PageArea::reloadAfterACrashLoadsThePageAgain()
     QCOMPARE(m_server.requestCount("/target.html"), 1);
 }
 
+void tst_PageArea::aPageThatStopsAnsweringCanBeStopped_data()
+{
+    QTest::addColumn<bool>("viaHang"); // chrome://hang, else a script's busy loop on a click
+    QTest::newRow("a busy loop") << false;
+    QTest::newRow("chrome://hang") << true;
+}
+
 void tst_PageArea::aPageThatStopsAnsweringCanBeStopped()
 {
+    QFETCH(bool, viaHang);
     m_server.setPage(
         "/busy.html", "Busy", clickPage("<button id=it onclick='for (;;) {}'>hang</button>"));
     load("/busy.html", "Busy");
     m_dialogs->yesNoAnswers = {false, true}; // wait once, then stop it
-    click("it");
-    QTest::keyClick(input(), Qt::Key_Space);
+    if (viaHang) {
+        m_browser->Navigate("chrome://hang");
+    } else {
+        click("it");
+        QTest::keyClick(input(), Qt::Key_Space);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(
         m_dialogs->asked.size() >= 2, 4 * QtWebBrowser::UnansweredMs + Timeout);
-    QVERIFY2(m_dialogs->asked[0].startsWith("yesno Page not answering|"),
-        qPrintable(m_dialogs->asked[0]));
+    for (const QString &question : m_dialogs->asked)
+        QVERIFY2(question.startsWith("yesno Page not answering|"), qPrintable(question));
     QTRY_COMPARE_WITH_TIMEOUT(title(), QString("This page stopped working"), Timeout);
     // The site loads again.
     load("/busy.html", "Busy");
