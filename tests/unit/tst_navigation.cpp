@@ -31,6 +31,8 @@ private slots:
     void stories_data();
     void stories();
     void ownPagesKept();
+    void pageToRecover_data();
+    void pageToRecover();
     void addresses_data();
     void addresses();
 
@@ -266,6 +268,41 @@ void tst_Navigation::ownPagesKept()
     QCOMPARE(back(0), QStringLiteral("doc data:,0"));
     QCOMPARE(back(1), QStringLiteral("doc text1"));
     QCOMPARE(back(shown - 1), QStringLiteral("doc text%1").arg(shown - 1));
+}
+
+// While our stopped-working page stands for a page whose renderer died, a reload loads that
+// page again; any other load takes its place.
+void tst_Navigation::pageToRecover_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("recover"); // "" for none
+
+    const QString crash = QStringLiteral(
+        "cmd /a; req /a; start /a; url /a; ok /a; crash /a; settled; start data:,c; "
+        "url data:,c; ok data:,c;");
+    QTest::newRow("after a crash") << crash << "http://h/a";
+    QTest::newRow("during a load: the page that was loading")
+        << "cmd /a; req /a; start /a; url /a; ok /a; cmd /b; req /b; start /b; crash /a; "
+           "settled"
+        << "http://h/b";
+    QTest::newRow("another load takes its place") << crash + "cmd /c"
+                                                  << "";
+    QTest::newRow("a link takes its place") << crash + "req /c"
+                                            << "";
+    QTest::newRow("no crash") << "cmd /a; req /a; start /a; url /a; ok /a"
+                              << "";
+    QTest::newRow("an own page has no address to load again")
+        << "own junk; start data:,1; crash -; settled"
+        << "";
+}
+
+void tst_Navigation::pageToRecover()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, recover);
+    Navigation navigation;
+    run(navigation, steps);
+    QCOMPARE(navigation.pageToRecover().value_or(QUrl()).toString(), recover);
 }
 
 void tst_Navigation::addresses_data()
