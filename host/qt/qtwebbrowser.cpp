@@ -143,6 +143,9 @@ QtWebBrowser::QtWebBrowser(QWidget *parent, BrowserContext &context)
 
     // The find bar, below the page while it is open.
     m_findBar->setObjectName(QStringLiteral("findBar"));
+    // The desktop's own colours, whatever the window around the page area shows.
+    m_findBar->setPalette(QApplication::palette());
+    m_findBar->setAutoFillBackground(true);
     auto *bar = new QHBoxLayout(m_findBar);
     bar->setContentsMargins(4, 2, 4, 2);
     auto *label = new QLabel(QStringLiteral("&Find:"), m_findBar);
