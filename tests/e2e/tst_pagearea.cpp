@@ -84,6 +84,7 @@ private slots:
 
     void permission_data();
     void permission();
+    void mouseLockAsks();
 
     void fullscreen();
     void keys_data();
@@ -671,6 +672,24 @@ void tst_PageArea::permission()
     js("document.title = 'again'; " + script);
     QTRY_COMPARE_WITH_TIMEOUT(title(), settled, Timeout);
     QCOMPARE(m_dialogs->asked.size(), 1);
+}
+
+// Mouse lock needs the user's click, so it is asked for from one.
+void tst_PageArea::mouseLockAsks()
+{
+    m_server.setPage("/lock.html", "Lock",
+        clickPage("<button id=it onclick='this.requestPointerLock()'>lock</button>",
+            "document.addEventListener('pointerlockerror', () => document.title = 'refused');"
+            "document.addEventListener('pointerlockchange', () => document.title = "
+            "document.pointerLockElement ? 'locked' : 'unlocked');"));
+    load("/lock.html", "Lock");
+    click("it");
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("refused"), Timeout);
+    const QString site = QStringLiteral("http://127.0.0.1:%1").arg(m_server.port());
+    QCOMPARE(m_dialogs->asked,
+        QStringList {
+            QStringLiteral("yesno %1|%1 wants to hide and lock your mouse pointer. Allow it?")
+                .arg(site)});
 }
 
 // ---- Fullscreen, keys, find, print, context menu ----------------------------------------------
