@@ -275,16 +275,22 @@ void Runtime::formClosing(Form *form)
 // process alive.
 void Runtime::endWhenNothingShown(const QWidget *going)
 {
+    if (!anotherWindowShown(going))
+        End();
+}
+
+bool anotherWindowShown(const QWidget *except)
+{
     for (const QWidget *window : QApplication::topLevelWidgets()) {
-        if (window == going || !window->isVisible())
+        if (window == except || !window->isVisible())
             continue;
         const Qt::WindowType type = window->windowType();
         if (type == Qt::ToolTip || type == Qt::Popup || type == Qt::Desktop
             || type == Qt::SplashScreen)
             continue;
-        return;
+        return true;
     }
-    End();
+    return false;
 }
 
 QWidget *Runtime::activeForm() const

@@ -178,6 +178,10 @@ private:
     QPointer<Form> m_front; // the window last brought to the front
 };
 
+// Whether a window of the program other than except is on the screen (a form, or a window the
+// page area opened): the program ends when the user closes its last one.
+bool anotherWindowShown(const QWidget *except);
+
 template<typename Sender, typename Signal, typename Handler>
 void Form::handle(Sender *sender, Signal signal, Handler handler)
 {

@@ -17,19 +17,19 @@
 
 namespace host::qt {
 
-bool anotherWindowShown(const QWidget *except)
+namespace {
+
+QList<QWidget *> stillOpen(const QList<QPointer<QWidget>> &windows)
 {
-    for (const QWidget *window : QApplication::topLevelWidgets()) {
-        if (window == except || !window->isVisible())
-            continue;
-        const Qt::WindowType type = window->windowType();
-        if (type == Qt::ToolTip || type == Qt::Popup || type == Qt::Desktop
-            || type == Qt::SplashScreen)
-            continue;
-        return true;
+    QList<QWidget *> open;
+    for (const QPointer<QWidget> &window : windows) {
+        if (window)
+            open << window;
     }
-    return false;
+    return open;
 }
+
+} // namespace
 
 BrowserContext::BrowserContext(const Settings &settings, BrowserDialogs &dialogs, QObject *parent)
     : QObject(parent)
@@ -70,22 +70,12 @@ QWebEnginePage *BrowserContext::openPageWindow()
 
 QList<QWidget *> BrowserContext::pageWindows() const
 {
-    QList<QWidget *> open;
-    for (const QPointer<QWidget> &window : m_pageWindows) {
-        if (window)
-            open << window;
-    }
-    return open;
+    return stillOpen(m_pageWindows);
 }
 
 QList<QWidget *> BrowserContext::downloadWindows() const
 {
-    QList<QWidget *> open;
-    for (const QPointer<QWidget> &window : m_downloadWindows) {
-        if (window)
-            open << window;
-    }
-    return open;
+    return stillOpen(m_downloadWindows);
 }
 
 QString BrowserContext::downloadFolder()

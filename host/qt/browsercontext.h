@@ -68,8 +68,4 @@ private:
     QList<QPointer<QWidget>> m_downloadWindows;
 };
 
-// Whether a window of the program other than except is on the screen: the program ends when
-// the user closes its last one.
-bool anotherWindowShown(const QWidget *except);
-
 } // namespace host::qt

@@ -1,5 +1,6 @@
 #include "host/qt/pagewindow.h"
 
+#include "host/forms/forms.h"
 #include "host/qt/browsercontext.h"
 #include "host/qt/qtwebbrowser.h"
 
@@ -56,7 +57,7 @@ QString PageWindow::statusText() const
 void PageWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    if (!anotherWindowShown(this))
+    if (!host::anotherWindowShown(this))
         QCoreApplication::exit(0);
 }
 
