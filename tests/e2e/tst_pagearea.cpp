@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QNetworkProxy>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -70,6 +71,7 @@ private slots:
 
     void signIn_data();
     void signIn();
+    void proxySignIn();
 
     void certificate_data();
     void certificate();
@@ -106,6 +108,7 @@ private:
     QString title() const { return m_browser->view()->title(); }
 
     HttpServer m_server;
+    HttpServer m_proxy;
     QTemporaryDir m_dir;
     testsupport::ScriptedDialogs *m_dialogs = nullptr;
     std::unique_ptr<BrowserContext> m_context;
@@ -115,6 +118,25 @@ private:
 
 void tst_PageArea::initTestCase()
 {
+    // A proxy for every address but the loopback ones, which the engine reaches directly; it
+    // asks who the user is. Set before the engine starts, which reads it once.
+    QVERIFY(m_proxy.listen());
+    m_proxy.setHandler("/proxied.html", [](const HttpServer::Request &request) {
+        HttpServer::Response response;
+        if (request.headers.value("proxy-authorization")
+            == "Basic " + QByteArray("bob:hidden").toBase64()) {
+            response.body = HttpServer::page("Through the proxy", "<p>proxied</p>");
+            return response;
+        }
+        response.status = 407;
+        response.headers.append(
+            qMakePair(QByteArray("Proxy-Authenticate"), QByteArray("Basic realm=\"Gateway\"")));
+        response.body = HttpServer::page("Proxy says no", "<p>407</p>");
+        return response;
+    });
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_proxy.port()));
+
     QVERIFY(m_server.listen());
     QVERIFY(m_dir.isValid());
     m_server.setPage("/target.html", "Target", "<p>the new window's page</p>");
@@ -455,6 +477,14 @@ void tst_PageArea::signIn()
     QVERIFY(server.requestCount("/private.html") <= 3);
     m_browser->Navigate("about:blank");
     QTRY_VERIFY_WITH_TIMEOUT(!m_browser->view()->page()->isLoading(), Timeout);
+}
+
+void tst_PageArea::proxySignIn()
+{
+    m_dialogs->credentialAnswers.push_back(std::make_pair(QString("bob"), QString("hidden")));
+    m_browser->Navigate("http://proxied.test/proxied.html");
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("Through the proxy"), Timeout);
+    QCOMPARE(m_dialogs->asked, QStringList {"credentials The proxy 127.0.0.1|Gateway"});
 }
 
 // ---- Certificates -----------------------------------------------------------------------------
