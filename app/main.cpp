@@ -7,10 +7,14 @@
 
 #include <QApplication>
 
-int main(int argc, char *argv[])
+int main(int, char *argv[])
 {
     host::qt::prepareEngine();
-    QApplication app(argc, argv);
+    // The program reads no command line, and neither does Qt for it: an argument such as
+    // -reverse or -platform must not change the program. Its environment settings still work.
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     startup::setUpApplication();
 
     const QString appPath = QCoreApplication::applicationDirPath();

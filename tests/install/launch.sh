@@ -4,6 +4,9 @@
 # Home shows pages/start.html, Help... shows help/index.html, and File > New > Browser Window
 # starts lib/quenzar1/quenzar1.
 #
+# The program reads no command line: the arguments it is started with here are Qt's own options,
+# which would put its window on no display (-platform offscreen) and mirror it (-reverse).
+#
 # The page area is watched through Qt WebEngine's remote debugging server, which lists each
 # page's address and title; the menus are driven with xdotool on the display the test runs on.
 set -euo pipefail
@@ -83,7 +86,7 @@ menu() {
     xdotool key "$@"
 }
 
-QTWEBENGINE_REMOTE_DEBUGGING=127.0.0.1:$port setsid "$prefix/bin/quenzar1" &
+QTWEBENGINE_REMOTE_DEBUGGING=127.0.0.1:$port setsid "$prefix/bin/quenzar1" -platform offscreen -reverse &
 main_pid=$!
 started+=("$main_pid")
 wait_for "the program's window" window_count_is 1
