@@ -188,9 +188,14 @@ void tst_PageArea::cleanup()
 
 void tst_PageArea::load(const QString &path, const QString &pageTitle)
 {
+    // Done when the page area has reported the load's end, so that no event of it is still on
+    // its way when a test goes on.
+    QSignalSpy done(m_browser, &host::WebBrowser::DocumentComplete);
     m_browser->Navigate(m_server.url(path).toString());
     QTRY_COMPARE_WITH_TIMEOUT(title(), pageTitle, Timeout);
     QTRY_VERIFY_WITH_TIMEOUT(!m_browser->view()->page()->isLoading(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), Timeout);
+    QCoreApplication::processEvents();
 }
 
 QVariant tst_PageArea::js(const QString &script)
@@ -770,7 +775,7 @@ void tst_PageArea::keys()
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, Timeout);
     QCOMPARE(begun.size(), 1);
     QCOMPARE(title(), expected);
-    QCOMPARE(m_server.requestCount("/target.html"), targetRequests);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount("/target.html"), targetRequests, Timeout);
 
     if (expected == "Link") {
         QTest::keyClick(input(), Qt::Key_Right, Qt::AltModifier);
