@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -104,7 +105,6 @@ private slots:
         runtime.reset();
         services.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(500);
 
         QVERIFY2(written(folder("home")).isEmpty(), qPrintable(written(folder("home")).join(", ")));
         QVERIFY2(written(folder("tmp")).isEmpty(), qPrintable(written(folder("tmp")).join(", ")));
@@ -128,11 +128,20 @@ int main(int argc, char *argv[])
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
         qunsetenv(name);
 
-    host::qt::prepareEngine();
-    QApplication app(argc, argv);
-    startup::setUpApplication();
-    tst_NoWrites test;
-    const int failed = QTest::qExec(&test, argc, argv);
+    int failed = 0;
+    {
+        host::qt::prepareEngine();
+        QApplication app(argc, argv);
+        startup::setUpApplication();
+        tst_NoWrites test;
+        failed = QTest::qExec(&test, argc, argv);
+    }
+    // And nothing at the end either, once the application and its engine are gone.
+    const QStringList late = written(folder("home")) + written(folder("tmp"));
+    if (!late.isEmpty()) {
+        std::fprintf(stderr, "FAIL!  : written at exit: %s\n", qPrintable(late.join(", ")));
+        ++failed;
+    }
     QDir(g_root).removeRecursively();
     return failed;
 }

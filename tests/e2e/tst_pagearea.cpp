@@ -294,8 +294,8 @@ void tst_PageArea::newWindow()
 
 void tst_PageArea::popupWithoutAClickIsBlocked()
 {
+    // The page's own title says window.open returned no window.
     load("/popup.html", "blocked");
-    QTest::qWait(300); // a window that was let through would have been asked for by now
     QCOMPARE(m_context->pageWindows().size(), 0);
     QCOMPARE(m_server.requestCount("/target.html"), 0);
 }
@@ -432,8 +432,8 @@ void tst_PageArea::pdfShowsInTheViewer()
     QSignalSpy finished(m_browser->view()->page(), &QWebEnginePage::loadFinished);
     m_browser->Navigate(m_server.url("/files/doc.pdf").toString());
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), Timeout);
+    // A download would have ended the load as stopped, after asking where to save.
     QVERIFY(finished.first().first().toBool());
-    QTest::qWait(300);
     QVERIFY2(m_dialogs->asked.isEmpty(), qPrintable(m_dialogs->asked.join(" | ")));
     QCOMPARE(m_context->downloadWindows().size(), 0);
     QCOMPARE(m_browser->view()->page()->url(), m_server.url("/files/doc.pdf"));
