@@ -3,7 +3,6 @@
 #include "host/qt/browserdialogs.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>

@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QPointer>
-#include <QSet>
 #include <QWebEnginePage>
 #include <functional>
 
