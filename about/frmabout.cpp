@@ -75,6 +75,7 @@ void frmAbout::createControls()
     picIcon->setAutoFillBackground(true);
     // A picture box is a tab stop of its own.
     picIcon->setFocusPolicy(Qt::StrongFocus);
+    windowedControl(picIcon);
 
     lblTitle = label("lblTitle", 1050, 240, 3885, 480, 0x00FFFFFF);
     lblVersion = label("lblVersion", 1050, 780, 3885, 225, 0x80000014);

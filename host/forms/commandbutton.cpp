@@ -1,5 +1,7 @@
 #include "host/forms/commandbutton.h"
 
+#include "host/forms/design.h"
+
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -10,6 +12,7 @@ CommandButton::CommandButton(const QString &caption, QWidget *parent)
 {
     setAutoDefault(false);
     setDefault(false);
+    windowedControl(this);
 }
 
 void CommandButton::setGraphical(bool graphical)

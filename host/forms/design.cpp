@@ -184,6 +184,13 @@ QPixmap picture(const QString &resource, int size)
     return pixmap;
 }
 
+QIcon noIcon()
+{
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
+
 QIcon programIcon()
 {
     // Drawn once at the sizes a window and a taskbar ask for; an SVG icon would be drawn anew at
@@ -218,6 +225,13 @@ void applyLook(QWidget *widget, const Look &look)
         widget->setCursor(cursor(look.pointer));
     if (look.font)
         widget->setFont(font(*look.font));
+}
+
+void windowedControl(QWidget *control)
+{
+    // A control with a pointer of its own by nature (the text box's I-beam) keeps it.
+    if (!control->testAttribute(Qt::WA_SetCursor))
+        control->setCursor(Qt::ArrowCursor);
 }
 
 void place(QWidget *widget, int left, int top, int width, int height)

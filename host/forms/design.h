@@ -49,6 +49,9 @@ QFont font(const Font &font);
 
 // The program icon and the other pictures of resources/.
 QIcon programIcon();
+// The icon of a window that has none: a fully transparent picture, since a window given no icon
+// at all shows the application's (and a message box its owner's).
+QIcon noIcon();
 QPixmap picture(const QString &resource, int size = 32);
 
 // Colours and pointer of one control.
@@ -60,6 +63,11 @@ struct Look
     std::optional<Font> font;
 };
 void applyLook(QWidget *widget, const Look &look);
+
+// A windowed control (one with a window of its own on the original: buttons, boxes, bars, the
+// page area) shows its own default pointer, the arrow, wherever it has no pointer set; only the
+// windowless ones (labels, lines) show the pointer of the window they stand in.
+void windowedControl(QWidget *control);
 
 // Gives widget the design rectangle (in twips) within its parent.
 void place(QWidget *widget, int left, int top, int width, int height);

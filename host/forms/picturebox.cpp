@@ -14,7 +14,7 @@ PictureBox::PictureBox(const QPixmap &picture, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     // The box's own face and the arrow, whatever the page around it shows.
     applyLook(this, {0x8000000F, {}, Pointer::Default, {}});
-    setCursor(Qt::ArrowCursor);
+    windowedControl(this);
 }
 
 } // namespace host::design

@@ -1,5 +1,7 @@
 #include "host/forms/statusbar.h"
 
+#include "host/forms/design.h"
+
 #include <QPainter>
 
 namespace host::design {
@@ -10,6 +12,7 @@ StatusBar::StatusBar(const QString &text, QWidget *parent)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setAutoFillBackground(true);
+    windowedControl(this);
 }
 
 void StatusBar::setSimpleText(const QString &text)

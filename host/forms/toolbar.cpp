@@ -11,6 +11,7 @@ Toolbar::Toolbar(QWidget *parent)
 {
     setFrameStyle(QFrame::NoFrame);
     setAutoFillBackground(true);
+    windowedControl(this);
 }
 
 QToolButton *Toolbar::addButton(const Button &button, int width, int height)

@@ -132,6 +132,9 @@ QtWebBrowser::QtWebBrowser(QWidget *parent, BrowserContext &context)
     , m_watch(new QTimer(this))
 {
     m_context.watchDownloads();
+    // A control with a window of its own: the arrow until the page shows a pointer of its own,
+    // never the pointer of the window around it.
+    setCursor(Qt::ArrowCursor);
     m_page->setParent(m_view);
     m_view->setPage(m_page);
     auto *layout = new QVBoxLayout(this);
