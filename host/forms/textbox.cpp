@@ -29,7 +29,18 @@ void TextBox::focusOutEvent(QFocusEvent *event)
             p.color(QPalette::Active, QPalette::HighlightedText));
         setPalette(p);
     }
+    // QLineEdit drops the selection when the focus goes by Tab or a click elsewhere; this box
+    // keeps it, cursor end and all.
+    const int start = selectionStart();
+    const int length = selectionLength();
+    const bool cursorAtStart = cursorPosition() == start;
     QLineEdit::focusOutEvent(event);
+    if (!m_hideSelection && start >= 0 && !hasSelectedText()) {
+        if (cursorAtStart)
+            setSelection(start + length, -length);
+        else
+            setSelection(start, length);
+    }
 }
 
 } // namespace host::design
