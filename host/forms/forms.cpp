@@ -74,10 +74,26 @@ Form::Form(Runtime &runtime, const FormDesign &design)
         m_client->resize(client);
         resize(client);
     }
-    setWindowIcon(design.hasIcon ? design::programIcon() : QIcon(QPixmap(1, 1)));
+    // fitToDesign() adds the menu bar, once the window has made it.
+    setWindowIcon(design.hasIcon ? design::programIcon() : design::noIcon());
 }
 
 Form::~Form() = default;
+
+void Form::fitToDesign()
+{
+    if (m_design.borderStyle == FormDesign::BorderStyle::FixedToolWindow)
+        return; // its layout holds the client area at its size
+    const QSize client(
+        design::twipsToPixels(m_design.clientWidth), design::twipsToPixels(m_design.clientHeight));
+    // The design's client area lies below the menu bar.
+    int menu = 0;
+    if (const QWidget *bar = menuWidget(); bar && !bar->isHidden()) {
+        menu = bar->hasHeightForWidth() ? bar->heightForWidth(client.width())
+                                        : bar->sizeHint().height();
+    }
+    resize(client.width(), client.height() + menu);
+}
 
 void Form::bringToFront()
 {
@@ -137,7 +153,19 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
 void Form::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !m_confirmMaximized)
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if (m_centreWhenRestored && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+        QTimer::singleShot(0, this, [this] {
+            // Once the frame is known: the window manager tells it after mapping.
+            if (!m_centreWhenRestored || isMaximized() || isMinimized()
+                || frameGeometry() == geometry())
+                return;
+            m_centreWhenRestored = false;
+            centreOnScreen();
+        });
+    }
+    if (!m_confirmMaximized)
         return;
     if (isMaximized()) {
         if (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMaximized)
@@ -150,6 +178,15 @@ void Form::changeEvent(QEvent *event)
     m_confirmMaximized = false;
     if (!isMinimized())
         QTimer::singleShot(0, this, [this] { showMaximized(); });
+}
+
+void Form::centreOnScreen()
+{
+    if (const QScreen *screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 void Form::closeEvent(QCloseEvent *event)
@@ -200,6 +237,7 @@ Form *Runtime::Show(FormName formName)
         if (factory == m_factories.end())
             throw Error(QStringLiteral("The program has no window named %1.").arg(name));
         form = factory->second(*this);
+        form->fitToDesign();
         m_forms[name] = form;
         form->Form_Load();
         emit formLoaded(name);
@@ -212,11 +250,10 @@ Form *Runtime::Show(FormName formName)
                 QPoint(design::twipsToPixels(d.left), design::twipsToPixels(d.top)), form->size()));
             break;
         case FormDesign::StartUpPosition::CenterScreen:
-            if (const QScreen *screen = form->screen()) {
-                QRect frame = form->frameGeometry();
-                frame.moveCenter(screen->availableGeometry().center());
-                form->move(frame.topLeft());
-            }
+            form->centreOnScreen();
+            // The frame is not known before the window is on the screen, so the place can be
+            // off by its title bar: put right where the window is first restored.
+            form->m_centreWhenRestored = true;
             break;
         case FormDesign::StartUpPosition::WindowsDefault:
             break;
@@ -227,8 +264,14 @@ Form *Runtime::Show(FormName formName)
             form->showMaximized();
         }
     } else if (!form->isVisible() && form->m_hiddenAt) {
-        form->move(*form->m_hiddenAt);
+        // By the client area's place, not the frame's: while the window is unmapped Qt no
+        // longer knows the frame's size, and a frame position would put the client area there.
+        form->setGeometry(QRect(*form->m_hiddenAt, form->size()));
     }
+    // A minimized window is shown by coming back from the taskbar as it was, maximized or not;
+    // a window without a taskbar button has no other way back.
+    if (form->isMinimized())
+        form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
     form->show();
     form->bringToFront();
     return form;
@@ -240,7 +283,7 @@ void Runtime::Hide(FormName name)
     if (!form)
         return;
     if (form->isVisible())
-        form->m_hiddenAt = form->pos();
+        form->m_hiddenAt = form->geometry().topLeft();
     form->hide();
 }
 

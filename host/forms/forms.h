@@ -101,6 +101,9 @@ protected:
 private:
     friend class Runtime;
     void layoutDocked();
+    // Sizes the window so that the area below its menu bar has the design's client size.
+    void fitToDesign();
+    void centreOnScreen();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     Runtime &m_runtime;
@@ -110,6 +113,7 @@ private:
     std::optional<QPoint> m_hiddenAt;
     bool m_unloading = false;
     bool m_confirmMaximized = false;
+    bool m_centreWhenRestored = false;
     bool m_activateWhenExposed = false;
     QPointer<QWidget> m_activeBefore;
 };
