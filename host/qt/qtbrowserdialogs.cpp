@@ -1,5 +1,7 @@
 #include "host/qt/qtbrowserdialogs.h"
 
+#include "host/qt/modal.h"
+
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -21,6 +23,7 @@ namespace host::qt {
 BrowserDialogs::PageAnswer QtBrowserDialogs::pageDialog(QWidget *owner, const PageDialog &dialog)
 {
     using Kind = PageDialog::Kind;
+    const FocusReturn focus(owner);
     QDialog box(owner ? owner->window() : nullptr);
     box.setWindowTitle(dialog.origin);
     // Not modal to the program: the page waits for the answer, the user's other windows don't.
@@ -79,6 +82,7 @@ void QtBrowserDialogs::cancelPageDialogs(QWidget *owner)
 
 bool QtBrowserDialogs::askYesNo(QWidget *owner, const QString &title, const QString &text)
 {
+    const FocusReturn focus(owner);
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
         owner ? owner->window() : nullptr);
     box.setTextFormat(Qt::PlainText);
@@ -90,6 +94,7 @@ bool QtBrowserDialogs::askYesNo(QWidget *owner, const QString &title, const QStr
 bool QtBrowserDialogs::credentials(
     QWidget *owner, const QString &site, const QString &realm, QString &user, QString &password)
 {
+    const FocusReturn focus(owner);
     QDialog box(owner ? owner->window() : nullptr);
     box.setWindowTitle(QStringLiteral("Sign in"));
     auto *layout = new QFormLayout(&box);
@@ -119,12 +124,14 @@ bool QtBrowserDialogs::credentials(
 
 QString QtBrowserDialogs::saveFileName(QWidget *owner, const QString &proposed)
 {
+    const FocusReturn focus(owner);
     return QFileDialog::getSaveFileName(
         owner ? owner->window() : nullptr, QStringLiteral("Save File"), proposed);
 }
 
 QStringList QtBrowserDialogs::chooseFiles(QWidget *owner, bool multiple)
 {
+    const FocusReturn focus(owner);
     QWidget *parent = owner ? owner->window() : nullptr;
     if (multiple)
         return QFileDialog::getOpenFileNames(parent, QStringLiteral("Choose Files"));
@@ -134,6 +141,7 @@ QStringList QtBrowserDialogs::chooseFiles(QWidget *owner, bool multiple)
 
 bool QtBrowserDialogs::print(QWidget *owner, QPrinter &printer)
 {
+    const FocusReturn focus(owner);
     QPrintDialog box(&printer, owner ? owner->window() : nullptr);
     return box.exec() == QDialog::Accepted;
 }

@@ -1,6 +1,8 @@
 #include "host/qt/qtservices.h"
 
 #include "host/error.h"
+#include "host/forms/design.h"
+#include "host/qt/modal.h"
 #include "host/qt/qtbrowserdialogs.h"
 #include "host/qt/qtwebbrowser.h"
 #include "host/registry/registry.h"
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <memory>
 
 namespace host::qt {
 
@@ -26,7 +29,13 @@ QtServices::~QtServices() = default;
 
 int QtServices::MsgBox(QWidget *owner, const QString &prompt, int buttons, const QString &title)
 {
-    QMessageBox box(owner);
+    const FocusReturn focus(owner);
+    const bool yesNo = (buttons & 0x7) == vbYesNo;
+    std::unique_ptr<QMessageBox> made = yesNo ? std::make_unique<ButtonsOnlyMessageBox>(owner)
+                                              : std::make_unique<QMessageBox>(owner);
+    QMessageBox &box = *made;
+    // A message box has no icon in its title bar.
+    box.setWindowIcon(design::noIcon());
     box.setWindowTitle(title);
     box.setText(prompt);
     box.setTextFormat(Qt::PlainText);
@@ -34,11 +43,9 @@ int QtServices::MsgBox(QWidget *owner, const QString &prompt, int buttons, const
     box.setIcon(icon == vbQuestion  ? QMessageBox::Question
             : icon == vbExclamation ? QMessageBox::Warning
                                     : QMessageBox::NoIcon);
-    if ((buttons & 0x7) == vbYesNo) {
+    if (yesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
-        // A Yes/No box has no cancel button: Esc does nothing, as on the original.
-        box.setEscapeButton(static_cast<QAbstractButton *>(nullptr));
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
@@ -77,6 +84,7 @@ QStringList QtServices::nameFilters(const QString &filter)
 
 bool QtServices::ShowOpen(QWidget *owner, CommonDialog &dialog)
 {
+    const FocusReturn focus(owner);
     QFileDialog box(owner, dialog.DialogTitle);
     box.setAcceptMode(QFileDialog::AcceptOpen);
     box.setFileMode(QFileDialog::ExistingFile);
