@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test headless: the unit tests offscreen and the end-to-end tests on the real engine
-# under one Xvfb display; the same again built with AddressSanitizer and UndefinedBehaviorSanitizer;
+# Runs every test headless: the unit tests offscreen, the window and end-to-end tests each on a
+# desktop of its own (an Xvfb display with openbox, tests/support/desktop.sh, which ctest starts
+# for them); the same again built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # a minute of fuzzing the registry reader; then the registry reader's Windows build under Wine.
 # Each step ends with its own summary; the script fails if any step failed. Builds go below
 # BUILD_ROOT (default: build in the checkout), so a read-only checkout works with it elsewhere.
@@ -9,7 +10,6 @@ cd "$(dirname "$0")/.."
 preset=${1:-dev}
 root=${BUILD_ROOT:-build}
 jobs=$(nproc)
-display=(xvfb-run -a -s "-screen 0 1920x1080x24")
 
 # Configures (once) and builds one preset in its folder below the root.
 build() { # preset
@@ -24,7 +24,7 @@ tests() { # preset, ctest options...
 
 status=0
 echo "== tests ($preset)"
-"${display[@]}" ctest --test-dir "$root/$preset" --output-on-failure -j "$jobs" || status=1
+tests "$preset" || status=1
 
 if [ "$preset" != asan ]; then
     build asan
@@ -44,8 +44,7 @@ if [ "$preset" != asan ]; then
     echo "== end-to-end tests under AddressSanitizer and UndefinedBehaviorSanitizer, leaks not checked"
     ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:detect_stack_use_after_return=1 \
     UBSAN_OPTIONS=print_stacktrace=1 \
-        "${display[@]}" ctest --test-dir "$root/asan" --output-on-failure -j "$jobs" -L e2e \
-        || status=1
+        tests asan -L e2e || status=1
 fi
 
 echo "== fuzzing GetKeyValue for a minute"

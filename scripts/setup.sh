@@ -14,9 +14,9 @@ run_packages=(
     libqt6webenginecore6-bin qt6-qpa-plugins fonts-dejavu-core fonts-liberation
 )
 test_packages=(
-    # the headless display of the end-to-end tests and benchmarks, and input for the installed
-    # program's test
-    xvfb xauth xdotool
+    # the desktop of the window and end-to-end tests and of the benchmarks: a headless display
+    # with a window manager, the X tools that read its windows, and input
+    xvfb xauth openbox x11-utils xdotool
     # the benchmarks' run script
     python3
     # the format check

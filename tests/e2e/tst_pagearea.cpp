@@ -167,10 +167,8 @@ void tst_PageArea::init()
     m_browser = new QtWebBrowser(m_window, *m_context);
     layout->addWidget(m_browser);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    // There is no window manager here to activate the window; the keys need it active.
-    QApplication::setActiveWindow(m_window);
-    QTRY_VERIFY(m_window->isActiveWindow());
+    // The keys need it active: the window manager makes it so.
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
     m_server.resetCounts();
 }
 

@@ -15,7 +15,7 @@ source_dir=$2
 # shellcheck source=common.sh
 . "$(dirname "$0")/common.sh"
 
-[ -n "${DISPLAY:-}" ] || fail "no display: run the tests under xvfb-run (make test does)"
+[ -n "${DISPLAY:-}" ] || fail "no display: run it through tests/support/desktop.sh (ctest does)"
 app_dir=$(realpath "$prefix/lib/quenzar1")
 caption='^--==\[ Quenzar1 \]==--$'
 

@@ -9,6 +9,7 @@
 #include "info_windows/frmmurmilo2.h"
 #include "main_window/frmmain.h"
 #include "tests/fakes/fixture.h"
+#include "tests/support/xwindow.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -55,6 +56,8 @@ QString exactly(const QString &text)
         if (QTest::currentTestFailed())                                                            \
             return;                                                                                \
     } while (false)
+
+namespace x11 = testsupport::x11;
 
 class tst_InfoWindows : public fakes::WindowTest
 {
@@ -452,7 +455,8 @@ private slots:
         if (place == "where hidden") {
             QCOMPARE(again, first.data());
             QCOMPARE(loads(window), 1);
-            QCOMPARE(again->pos(), dragged);
+            // Where the window manager shows the frame: Qt's own idea of it lags behind.
+            QTRY_COMPARE(x11::frameGeometry(again->winId()).topLeft(), dragged);
         } else {
             QCOMPARE(loads(window), 2);
             QCOMPARE(again->pos(), placed);

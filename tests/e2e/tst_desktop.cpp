@@ -1,0 +1,433 @@
+// The program's windows on a desktop with a window manager (openbox, see support/desktop.sh), as
+// the X server and the window manager see them: their icons, the buttons and border they ask
+// for, where the focus goes when a box closes, the keys of the Yes/No box, the restored main
+// window, the address box's selection and the pointers. The real program on the real services.
+#include "about/frmabout.h"
+#include "app/project.h"
+#include "host/forms/forms.h"
+#include "host/qt/qtservices.h"
+#include "host/webbrowser.h"
+#include "info_windows/frmlinks.h"
+#include "info_windows/frmmurmilo.h"
+#include "info_windows/frmmurmilo2.h"
+#include "main_window/frmmain.h"
+#include "tests/support/e2emain.h"
+#include "tests/support/xwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebEngineView>
+#include <QWindow>
+#include <functional>
+
+namespace x11 = testsupport::x11;
+
+namespace {
+
+// _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+constexpr quint32 MwmHintsFunctions = 1, MwmHintsDecorations = 2;
+constexpr quint32 MwmFuncAll = 1, MwmFuncResize = 2, MwmFuncMinimize = 8, MwmFuncMaximize = 16;
+constexpr quint32 MwmDecorAll = 1, MwmDecorMinimize = 32, MwmDecorMaximize = 64;
+
+// Whether the window's _NET_WM_ICON has a pixel that is not fully transparent (ARGB items after
+// each width and height).
+bool iconShowsSomething(WId window)
+{
+    const QList<quint32> icon = x11::cardinals(window, "_NET_WM_ICON");
+    for (qsizetype i = 0; i + 1 < icon.size();) {
+        const qsizetype pixels = qsizetype(icon[i]) * icon[i + 1];
+        for (qsizetype p = i + 2; p < i + 2 + pixels && p < icon.size(); ++p) {
+            if (icon[p] >> 24)
+                return true;
+        }
+        i += 2 + pixels;
+    }
+    return false;
+}
+
+// What the window asks the window manager for in its Motif hints.
+struct Asked
+{
+    bool minimize = false;
+    bool maximize = false;
+    bool resize = false;
+};
+Asked askedFor(WId window)
+{
+    const QList<quint32> hints = x11::cardinals(window, "_MOTIF_WM_HINTS");
+    if (hints.size() < 3)
+        return {true, true, true}; // no hints: everything
+    const quint32 flags = hints[0], functions = hints[1], decorations = hints[2];
+    const bool allFunctions = !(flags & MwmHintsFunctions) || (functions & MwmFuncAll);
+    const bool allDecorations = !(flags & MwmHintsDecorations) || (decorations & MwmDecorAll);
+    Asked asked;
+    asked.minimize = (allFunctions || (functions & MwmFuncMinimize))
+        && (allDecorations || (decorations & MwmDecorMinimize));
+    asked.maximize = (allFunctions || (functions & MwmFuncMaximize))
+        && (allDecorations || (decorations & MwmDecorMaximize));
+    asked.resize = allFunctions || (functions & MwmFuncResize);
+    return asked;
+}
+
+// Runs raise, which opens a modal box and returns only once the box has closed, and acts on the
+// box while it is open and has the focus; the test's own code would wait behind the box
+// otherwise. A box left open 10 s after it appeared is closed, so that a failing test does not
+// hang. Whether a box was seen.
+bool whileBoxIsOpen(const std::function<void()> &raise, const std::function<void(QWidget *)> &act)
+{
+    bool seen = false;
+    QElapsedTimer since;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible())
+            return;
+        if (seen) {
+            if (since.hasExpired(10000))
+                box->hide();
+            return;
+        }
+        if (x11::activeWindow() != box->winId())
+            return;
+        seen = true;
+        since.start();
+        act(box);
+    });
+    poll.start();
+    raise();
+    return seen;
+}
+
+QPoint centreOnScreen(const QWidget *widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+} // namespace
+
+class tst_Desktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QGuiApplication::platformName() == "xcb" && x11::windowManagerRunning(),
+            "runs on an X display with a window manager (support/desktop.sh)");
+    }
+
+    void init()
+    {
+        m_services = std::make_unique<host::qt::QtServices>(
+            QStringLiteral(QUENZAR1_APP_DIR), host::qt::BrowserContext::Settings {});
+        m_runtime = std::make_unique<host::Runtime>(*m_services, projectIdentity());
+        describeProject(*m_runtime);
+        m_main = m_runtime->Show<frmMain>();
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+        QTRY_VERIFY(m_main->isMaximized());
+        // Qt learns where the window manager put the window some time after it is maximized.
+        QTRY_COMPARE(m_main->geometry(), x11::clientGeometry(m_main->winId()));
+    }
+
+    void cleanup()
+    {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->hide();
+        m_runtime.reset();
+        m_services.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Each window as the window manager gets it: its icon, and the buttons and border it asks
+    // for and is given. openbox keeps a minimize box on every window whatever it is asked
+    // (it lets no hint remove buttons), so a window without one must still come back when a
+    // menu item shows it.
+    void windows_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("icon");
+        QTest::addColumn<bool>("minimize");
+        QTest::addColumn<bool>("maximize");
+        QTest::addColumn<bool>("resize");
+        // clang-format off
+        QTest::newRow("frmMain")          << "frmMain"     << true  << true  << true  << true;
+        QTest::newRow("frmAbout")         << "frmAbout"    << false << false << false << false;
+        QTest::newRow("frmLinks")         << "frmLinks"    << false << false << false << false;
+        QTest::newRow("frmMurmilo")       << "frmMurmilo"  << true  << false << false << false;
+        QTest::newRow("frmMurmilo2")      << "frmMurmilo2" << false << false << false << false;
+        QTest::newRow("System Info box")  << "sysinfo"     << false << false << false << false;
+        QTest::newRow("Crap Mode box")    << "crapmode"    << false << false << false << false;
+        // clang-format on
+    }
+
+    void windows()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, icon);
+        QFETCH(bool, minimize);
+        QFETCH(bool, maximize);
+        QFETCH(bool, resize);
+
+        const auto check = [&](QWidget *shown) {
+            const WId id = shown->winId();
+            QTRY_VERIFY(!x11::atoms(id, "_NET_WM_ALLOWED_ACTIONS").isEmpty());
+            QCOMPARE(iconShowsSomething(id), icon);
+            const Asked asked = askedFor(id);
+            QCOMPARE(asked.minimize, minimize);
+            QCOMPARE(asked.maximize, maximize);
+            const QStringList allowed = x11::atoms(id, "_NET_WM_ALLOWED_ACTIONS");
+            QCOMPARE(allowed.contains("_NET_WM_ACTION_MAXIMIZE_HORZ"), maximize);
+            // A maximized window cannot be resized by its edges in any case; the main window's
+            // border is judged restored (restoredMainWindow).
+            if (!(shown->windowState() & Qt::WindowMaximized))
+                QCOMPARE(allowed.contains("_NET_WM_ACTION_RESIZE"), resize);
+        };
+
+        if (window == "sysinfo" || window == "crapmode") {
+            std::function<void()> raise = [&] {
+                m_main->CrapModeMnu->trigger();
+            };
+            if (window == "sysinfo") {
+                auto *about = m_runtime->Show<frmAbout>();
+                QVERIFY(QTest::qWaitForWindowActive(about));
+                raise = [about] {
+                    about->cmdSysInfo->click();
+                };
+            }
+            QVERIFY(whileBoxIsOpen(raise, [&](QWidget *shown) {
+                check(shown);
+                auto *box = qobject_cast<QMessageBox *>(shown);
+                const bool yesNo = box->standardButtons() & QMessageBox::No;
+                box->button(yesNo ? QMessageBox::No : QMessageBox::Ok)->click();
+            }));
+            return;
+        }
+
+        QWidget *shown = m_runtime->Show(host::FormName(qPrintable(window)));
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        check(shown);
+        if (QTest::currentTestFailed())
+            return;
+        const WId id = shown->winId();
+
+        // Minimized by the window manager (as its minimize box or keys do), then shown again
+        // by the program: back on the screen, as it was, and in front.
+        const Qt::WindowStates before = shown->windowState() & ~Qt::WindowActive;
+        shown->windowHandle()->showMinimized();
+        QTRY_VERIFY(x11::atoms(id, "_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN"));
+        QTRY_VERIFY(shown->isMinimized());
+        m_runtime->Show(host::FormName(qPrintable(window)));
+        QTRY_VERIFY(!x11::atoms(id, "_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN"));
+        QTRY_COMPARE(x11::activeWindow(), id);
+        QTRY_COMPARE(shown->windowState() & ~Qt::WindowActive, before);
+    }
+
+    // When a box closes, the window it was raised from has the focus again, so the keys the user
+    // presses next reach it (Esc, Enter, the access keys of About).
+    void focusAfterABox_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("answer");
+        // clang-format off
+        QTest::newRow("About, System Info")       << "frmAbout" << "Return";
+        QTest::newRow("About, System Info, Esc")  << "frmAbout" << "Escape";
+        QTest::newRow("frmMain, Zeffo!")          << "zeffo"    << "Return";
+        QTest::newRow("frmMain, Crap Mode, No")   << "crapmode" << "n";
+        QTest::newRow("frmMain, Open Local URL")  << "open"     << "Escape";
+        // clang-format on
+    }
+
+    void focusAfterABox()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, answer);
+        QWidget *owner = m_main;
+        std::function<void()> raise;
+        // frmAbout opens in front of the main window and raises the box itself.
+        if (from == "frmAbout") {
+            auto *about = m_runtime->Show<frmAbout>();
+            QVERIFY(QTest::qWaitForWindowActive(about));
+            QTRY_COMPARE(x11::activeWindow(), about->winId());
+            owner = about;
+            raise = [about] {
+                about->cmdSysInfo->click();
+            };
+        } else {
+            QAction *item = from == "zeffo" ? m_main->ZeffoMnu
+                : from == "crapmode"        ? m_main->CrapModeMnu
+                                            : m_main->OpenPageMnu;
+            raise = [item] {
+                item->trigger();
+            };
+        }
+        QVERIFY(whileBoxIsOpen(raise, [&](QWidget *) { x11::key(answer); }));
+        QVERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(x11::activeWindow(), owner->winId());
+        QTRY_COMPARE(QApplication::activeWindow(), owner);
+    }
+
+    // The Crap Mode box asks Yes or No and has no Cancel: Esc and its close box leave it open,
+    // only its buttons answer.
+    void yesNoBoxHasNoCancel()
+    {
+        QStringList stillOpen;
+        QVERIFY(whileBoxIsOpen([&] { m_main->CrapModeMnu->trigger(); },
+            [&](QWidget *shown) {
+                auto *box = qobject_cast<QMessageBox *>(shown);
+                QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+                for (const char *keys : {"Escape", "alt+F4"}) {
+                    // Tab after the key, to know the box has had it: the focus moves on.
+                    const QWidget *focused = QApplication::focusWidget();
+                    x11::key(keys);
+                    x11::key("Tab");
+                    QTRY_VERIFY(QApplication::focusWidget() != focused || !box->isVisible());
+                    // Once the box is gone, a key would reach the window behind it.
+                    if (!box->isVisible())
+                        break;
+                    stillOpen << keys;
+                }
+                if (box->isVisible())
+                    box->button(QMessageBox::No)->click();
+            }));
+        QCOMPARE(stillOpen, QStringList({"Escape", "alt+F4"}));
+    }
+
+    // Restored, the main window stands centred on the screen with the design's client area
+    // (15270 by 10425 twips) below its menu bar, and can be maximized again.
+    void restoredMainWindow()
+    {
+        const QSize design(1018, 695); // 15270 by 10425 twips at 15 twips a pixel
+        m_main->windowHandle()->showNormal();
+        QTRY_VERIFY(
+            !x11::atoms(m_main->winId(), "_NET_WM_STATE").contains("_NET_WM_STATE_MAXIMIZED_VERT"));
+        QTRY_COMPARE(x11::clientGeometry(m_main->winId()).size(),
+            design + QSize(0, m_main->menuBar()->height()));
+        QTRY_COMPARE(m_main->client()->size(), design);
+        QCOMPARE(m_main->client()->mapTo(m_main, QPoint()).y(), m_main->menuBar()->height());
+        const QRect frame = x11::frameGeometry(m_main->winId());
+        const QRect screen = m_main->screen()->availableGeometry();
+        QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 1
+                && qAbs(frame.center().y() - screen.center().y()) <= 1,
+            qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                           .arg(frame.x())
+                           .arg(frame.y())
+                           .arg(frame.width())
+                           .arg(frame.height())));
+        QVERIFY(x11::atoms(m_main->winId(), "_NET_WM_ALLOWED_ACTIONS")
+                    .contains("_NET_WM_ACTION_MAXIMIZE_HORZ"));
+        m_main->windowHandle()->showMaximized();
+        QTRY_VERIFY(
+            x11::atoms(m_main->winId(), "_NET_WM_STATE").contains("_NET_WM_STATE_MAXIMIZED_VERT"));
+    }
+
+    // The address box keeps its selection selected and drawn when the focus leaves it.
+    void addressBoxKeepsItsSelection_data()
+    {
+        QTest::addColumn<QString>("focusTo");
+        QTest::newRow("Tab") << "Tab";
+        QTest::newRow("click on GO!") << "GO!";
+        QTest::newRow("click on the page") << "page";
+    }
+
+    void addressBoxKeepsItsSelection()
+    {
+        QFETCH(QString, focusTo);
+        auto *text = m_main->Text1;
+        text->setText("http://example.invalid/");
+        text->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(text->hasFocus());
+        text->setSelection(7, 7);
+        const QImage before = text->grab().toImage();
+        const QColor highlight = text->palette().color(QPalette::Active, QPalette::Highlight);
+        QVERIFY(countPixels(before, highlight) > 0);
+
+        if (focusTo == "Tab") {
+            x11::key("Tab");
+        } else {
+            QWidget *target = focusTo == "GO!" ? static_cast<QWidget *>(m_main->Command1)
+                                               : m_main->WebBrowser1->findChild<QWebEngineView *>();
+            x11::click(centreOnScreen(target));
+        }
+        QTRY_VERIFY(!text->hasFocus());
+        QCOMPARE(text->selectedText(), QString("example"));
+        QVERIFY(countPixels(text->grab().toImage(), highlight) > 0);
+    }
+
+    // The pointer over each control: a windowed control shows its own (the arrow unless it has
+    // one set), a windowless one (a label) the pointer of its window; a picture stored without
+    // a custom pointer setting is never shown.
+    void pointers_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("pointer");
+        // clang-format off
+        QTest::newRow("frmMain background")  << "frmMain"    << "client"     << "closed hand";
+        QTest::newRow("Toolbar1")            << "frmMain"    << "Toolbar1"   << "arrow";
+        QTest::newRow("a toolbar button")    << "frmMain"    << "keyBack"    << "arrow";
+        QTest::newRow("Command2")            << "frmMain"    << "Command2"   << "arrow";
+        QTest::newRow("StatusBar1")          << "frmMain"    << "StatusBar1" << "arrow";
+        QTest::newRow("StatusBar2")          << "frmMain"    << "StatusBar2" << "arrow";
+        QTest::newRow("Text1")               << "frmMain"    << "Text1"      << "I-beam";
+        QTest::newRow("GO!")                 << "frmMain"    << "Command1"   << "pointing hand";
+        QTest::newRow("WebBrowser1")         << "frmMain"    << "WebBrowser1" << "arrow";
+        QTest::newRow("Murmilo background")  << "frmMurmilo" << "client"     << "closed hand";
+        QTest::newRow("Murmilo Picture1")    << "frmMurmilo" << "Picture1"   << "arrow";
+        QTest::newRow("Murmilo Label1")      << "frmMurmilo" << "Label1"     << "closed hand";
+        QTest::newRow("Murmilo Next")        << "frmMurmilo" << "Command1"   << "pointing hand";
+        QTest::newRow("Cool Links Label1")   << "frmLinks"   << "Label1"     << "pointing hand";
+        QTest::newRow("About picIcon")       << "frmAbout"   << "picIcon"    << "arrow";
+        // clang-format on
+    }
+
+    void pointers()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QFETCH(QString, pointer);
+        host::Form *form = m_runtime->Show(host::FormName(qPrintable(window)));
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QWidget *widget = nullptr;
+        if (control == "keyBack")
+            widget = m_main->Toolbar1->buttonWidget(control);
+        else if (control == "client")
+            widget = form->client();
+        else
+            widget = form->findChild<QWidget *>(control);
+        QVERIFY(widget);
+        const QCursor shown = widget->cursor(); // its own, or the one it takes from its parent
+        if (pointer == "arrow") {
+            QCOMPARE(shown.shape(), Qt::ArrowCursor);
+        } else if (pointer == "I-beam") {
+            QCOMPARE(shown.shape(), Qt::IBeamCursor);
+        } else {
+            QCOMPARE(shown.shape(), Qt::BitmapCursor);
+            QCOMPARE(shown.hotSpot(), pointer == "closed hand" ? QPoint(16, 14) : QPoint(12, 1));
+        }
+    }
+
+private:
+    static int countPixels(const QImage &image, const QColor &colour)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y).rgb() == colour.rgb();
+        }
+        return n;
+    }
+
+    std::unique_ptr<host::qt::QtServices> m_services;
+    std::unique_ptr<host::Runtime> m_runtime;
+    frmMain *m_main = nullptr;
+};
+
+QUENZAR1_E2E_MAIN(tst_Desktop)
+#include "tst_desktop.moc"

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs one test on a desktop of its own: a new Xvfb display at 1920x1080 with the openbox window
+# manager on it, as a user's session has, gone again when the test ends. The test never sees the
+# display it was started from, so a ctest on a developer's desktop cannot click or type into the
+# developer's session, and tests running side by side do not take the focus from each other.
+#
+#   desktop.sh COMMAND [ARGS...]
+#
+# openbox runs with its stock configuration (the user's own ~/.config is not read) and the test
+# starts only once the window manager has taken the screen, so the first window it shows is
+# already managed.
+set -euo pipefail
+[ $# -ge 1 ] || {
+    echo "usage: desktop.sh COMMAND [ARGS...]" >&2
+    exit 2
+}
+for tool in Xvfb openbox xprop; do
+    command -v "$tool" >/dev/null 2>&1 || {
+        echo "desktop.sh: $tool is missing (scripts/setup.sh test installs it)" >&2
+        exit 1
+    }
+done
+
+scratch=$(mktemp -d)
+xvfb_pid='' wm_pid=''
+finish() {
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$scratch"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+# The server picks a free display number itself and writes it once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
+    3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+number=''
+for _ in $(seq 400); do
+    number=$(tr -dc 0-9 <"$scratch/display")
+    [ -n "$number" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+done
+if [ -z "$number" ]; then
+    echo "desktop.sh: Xvfb did not start" >&2
+    cat "$scratch/xvfb.log" >&2
+    exit 1
+fi
+export DISPLAY=":$number"
+unset WAYLAND_DISPLAY XAUTHORITY
+
+mkdir -p "$scratch/config"
+XDG_CONFIG_HOME="$scratch/config" openbox >"$scratch/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.05
+done
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    echo "desktop.sh: openbox did not take the screen" >&2
+    cat "$scratch/openbox.log" >&2
+    exit 1
+fi
+
+status=0
+"$@" || status=$?
+exit $status
