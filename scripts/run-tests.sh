@@ -29,10 +29,12 @@ tests "$preset" || status=1
 if [ "$preset" != asan ]; then
     build asan
 
-    # Leaks are checked for the unit tests, with nothing suppressed: they run our code on Qt
-    # alone, and Qt frees what it allocates when the application goes.
+    # Leaks are checked for the unit tests: they run our code on Qt alone, and Qt frees what it
+    # allocates when the application goes. Only libdbus, which Qt's X11 platform talks to, is
+    # let off (tests/leaks.supp).
     echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, leaks checked"
     ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+    LSAN_OPTIONS=suppressions=$PWD/tests/leaks.supp \
     UBSAN_OPTIONS=print_stacktrace=1 \
         tests asan -L unit || status=1
 
