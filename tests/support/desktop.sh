@@ -33,8 +33,9 @@ trap finish EXIT
 trap 'exit 130' INT TERM
 
 # The server picks a free display number itself and writes it once it accepts connections.
+: >"$scratch/display"
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
-    3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+    3>>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 number=''
 for _ in $(seq 400); do
