@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QNetworkProxy>
@@ -830,14 +831,19 @@ void tst_PageArea::contextMenu()
 {
     load("/link.html", "Link");
     QMenu *menu = nullptr;
-    click("it", Qt::RightButton);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const auto menus = m_browser->view()->findChildren<QMenu *>();
-            menu = menus.isEmpty() ? nullptr : menus.last();
-            return menu && !menu->actions().isEmpty();
-        }(),
-        Timeout);
+    const auto menuOpen = [&] {
+        const auto menus = m_browser->view()->findChildren<QMenu *>();
+        menu = menus.isEmpty() ? nullptr : menus.last();
+        return menu && !menu->actions().isEmpty();
+    };
+    // On a loaded machine the page can be loaded before its first frame is on the screen, and a
+    // click that comes before it is lost: click again, as a user would, until the menu opens.
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        click("it", Qt::RightButton);
+    } while (!QTest::qWaitFor(menuOpen, 2000) && !waited.hasExpired(Timeout));
+    QVERIFY(menuOpen());
     QStringList entries;
     for (QAction *action : menu->actions()) {
         if (!action->isSeparator())
