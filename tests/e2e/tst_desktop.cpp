@@ -311,10 +311,15 @@ private slots:
             design + QSize(0, m_main->menuBar()->height()));
         QTRY_COMPARE(m_main->client()->size(), design);
         QCOMPARE(m_main->client()->mapTo(m_main, QPoint()).y(), m_main->menuBar()->height());
-        const QRect frame = x11::frameGeometry(m_main->winId());
+        QRect frame;
         const QRect screen = m_main->screen()->availableGeometry();
-        QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 1
-                && qAbs(frame.center().y() - screen.center().y()) <= 1,
+        // Centred a moment after it is restored, once the frame's size is known.
+        const auto centred = [&] {
+            frame = x11::frameGeometry(m_main->winId());
+            return qAbs(frame.center().x() - screen.center().x()) <= 1
+                && qAbs(frame.center().y() - screen.center().y()) <= 1;
+        };
+        QVERIFY2(QTest::qWaitFor(centred),
             qPrintable(QStringLiteral("frame %1,%2 %3x%4")
                            .arg(frame.x())
                            .arg(frame.y())
