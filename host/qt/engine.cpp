@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -25,6 +26,20 @@ void appendChromiumFlags(const QByteArray &flags)
 
 } // namespace
 
+bool softwareRasterizerOnly()
+{
+    if (qEnvironmentVariableIntValue("LIBGL_ALWAYS_SOFTWARE"))
+        return true;
+#ifdef Q_OS_LINUX
+    // A GPU's driver offers a DRM render node; without one Mesa draws with llvmpipe.
+    return QDir(QStringLiteral("/dev/dri"))
+        .entryList({QStringLiteral("renderD*")}, QDir::System)
+        .isEmpty();
+#else
+    return false;
+#endif
+}
+
 QString existingDownloadFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
@@ -34,6 +49,15 @@ QString existingDownloadFolder()
 void prepareEngine()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // Where OpenGL is only drawn in software, Qt Quick's software renderer draws the page area:
+    // the window stays an ordinary raster window, and a repaint of a control beside the page
+    // (the status line, GO!) flushes that control's rectangle instead of composing the whole
+    // window again in software GL. With a GPU the OpenGL scene graph stays; a backend the user
+    // chose (QT_QUICK_BACKEND, QSG_RHI_BACKEND) is left as it is.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")
+        && !qEnvironmentVariableIsSet("QSG_RHI_BACKEND") && softwareRasterizerOnly())
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     // No update checks, field trials, safe-browsing or translate downloads behind the user's
     // back: the program only fetches what it is asked to.

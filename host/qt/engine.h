@@ -12,8 +12,13 @@ namespace host::qt {
 // Sets up Qt WebEngine for this process. Call it before the QApplication is made (the program,
 // the end-to-end tests and the benchmarks do): it shares OpenGL contexts, quiets Chromium's
 // background network traffic and, only when running as root, where Chromium's sandbox cannot
-// start, turns the sandbox off and says so on stderr.
+// start, turns the sandbox off and says so on stderr. Where the machine draws OpenGL only in
+// software, the page area is drawn by Qt Quick's software renderer.
 void prepareEngine();
+
+// Whether OpenGL is drawn in software only here: Mesa told so (LIBGL_ALWAYS_SOFTWARE), or no
+// GPU render node.
+bool softwareRasterizerOnly();
 
 // The one engine profile of this process, made on first use and owned by the application. It is
 // off the record: cookies, cache and storage live in memory only, so the program writes nothing
