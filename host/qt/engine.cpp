@@ -5,10 +5,14 @@
 #include <QFileInfo>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <cstdio>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace host::qt {
 
@@ -37,6 +41,18 @@ bool softwareRasterizerOnly()
         .isEmpty();
 #else
     return false;
+#endif
+}
+
+void releaseStartUpMemory()
+{
+#if defined(__GLIBC__)
+    static bool released = false;
+    if (released)
+        return;
+    released = true;
+    // After whatever the load's own handlers do, so that the load is not the later for it.
+    QTimer::singleShot(0, [] { malloc_trim(0); });
 #endif
 }
 

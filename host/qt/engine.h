@@ -25,6 +25,10 @@ bool softwareRasterizerOnly();
 // and two copies of it never share a profile on disk. Needs the QApplication.
 QWebEngineProfile *profile();
 
+// Once per process, after its first page has loaded: gives the C library's free heap back to
+// the system. Starting the engine allocates and frees many megabytes that glibc keeps.
+void releaseStartUpMemory();
+
 // The user's download folder where there is one, otherwise the home folder: where a download
 // is proposed to go. Never made by the program.
 QString existingDownloadFolder();

@@ -540,6 +540,8 @@ void QtWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
         break;
     }
     deliver();
+    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+        releaseStartUpMemory();
 }
 
 void QtWebBrowser::onUrlChanged(const QUrl &url)
