@@ -1,26 +1,34 @@
 #include "bench/harness.h"
 #include "host/qt/engine.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-// The engine's floor: one view on the shell's engine settings and profile, nothing else. Its
-// loads start on the driver's schedule (harness.h: the first one a gap after the window is
-// shown, where the driver clicks GO!) and end at loadFinished.
+// The engine's floor: one view on the shell's engine settings and profile in a plain window,
+// nothing else. Its loads start on the driver's schedule (harness.h: the first one a gap after
+// the window is shown, where the driver clicks GO!) and end at loadFinished.
 int main(int argc, char *argv[])
 {
     host::qt::prepareEngine();
     bench::Application app(argc, argv);
     const bench::Options options = bench::Options::parse(app.arguments());
 
-    QWebEngineView view;
+    // The shell's page area in a window as large as the shell's, which opens maximized: as
+    // many pixels of page and of window. Asked for as a size rather than as the maximized
+    // state, which the engine's surface makes the window manager miss at the first show (the
+    // shell asks again).
+    QWidget window;
+    window.resize(QGuiApplication::primaryScreen()->availableSize());
+    QWebEngineView view(&window);
     view.setPage(new QWebEnginePage(host::qt::profile(), &view));
-    view.resize(1025, 617); // the shell's page area: 15375 x 9255 twips at 96 DPI
+    view.setGeometry(0, 72, 1025, 617); // 15375 x 9255 twips at 96 DPI, below the toolbar
     QUrl next;
     bench::Sequence sequence(
         options, [&](const QUrl &url) { next = url; }, [&] { view.load(next); });
     QObject::connect(&view, &QWebEngineView::loadFinished, &sequence, &bench::Sequence::finished);
-    view.show();
-    app.whenShown(&view, [&] { sequence.shown(); });
+    window.show();
+    app.whenShown(&window, [&] { sequence.shown(); });
     return app.exec();
 }

@@ -1,4 +1,4 @@
-"""The benchmarks of the shell against the bare engine view (bench/run starts this under Xvfb).
+"""The benchmarks of the shell against the bare engine view (bench/run starts this on a desktop).
 
 Runs bench/bare and bench/driver of one build, interleaved, against a loopback HTTP server whose
 pages beacon their load event back to it; prints each figure's median with its min-max, the
@@ -8,8 +8,13 @@ Exits 0 when it ran, whatever the figures; 1 when it could not run.
 Moments come from the programs themselves (bench/harness.h): milliseconds on CLOCK_MONOTONIC
 since the launch time this script takes just before it starts a program and passes in
 BENCH_LAUNCH_NS. The beacons are stamped on the same clock when the server receives them.
-Memory is read from /proc: PSS summed over smaps_rollup of the program and all its descendants
-(the engine's helper processes), and the main process's VmHWM.
+Memory is read from /proc, summed over smaps_rollup of the program and all its descendants (the
+engine's helper processes): USS (Private_Clean + Private_Dirty) and Pss_Anon, which other
+processes on the machine do not move, beside PSS; and the main process's VmHWM.
+
+Each ratio comes with a 95% confidence interval from a bootstrap over the paired runs (the
+cold runs of both programs are interleaved A B, so run i of each is a pair); a goal is "ok" when
+the whole interval meets it, "MISSED" when none of it does, and "not decided" otherwise.
 """
 
 import argparse
@@ -18,6 +23,8 @@ import http.server
 import json
 import os
 import queue
+import random
+import shutil
 import signal
 import statistics
 import subprocess
@@ -29,12 +36,18 @@ import urllib.parse
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Goals: the shell's figure against the bare view's.
-TIME_GOAL = 1.05
-PSS_GOAL = 1.05
+WINDOW_GOAL = 0.90
+LOADED_GOAL = 1.03
+WARM_GOAL = 1.05
+MEMORY_GOAL = 1.02
 GROWTH_GOAL = 0.05
 
+# Each page beacons its load event and, where the program was started with V8's gc exposed (the
+# growth runs only, never the program itself), collects the garbage of the page before, so that
+# the growth is what is kept rather than what is not collected yet.
 BEACON_SCRIPT = (
     "<script>addEventListener('load', function () {"
+    " if (window.gc) gc();"
     " fetch('/beacon' + location.search + (location.search ? '&' : '?') + 'page='"
     " + location.pathname.slice(1), {cache: 'no-store', keepalive: true}); });</script>"
 )
@@ -152,12 +165,28 @@ def kb_field(path, name):
     return None
 
 
+def rollup(pid):
+    fields = {}
+    try:
+        with open("/proc/%d/smaps_rollup" % pid) as f:
+            for line in f:
+                name, _, rest = line.partition(":")
+                parts = rest.split()
+                if len(parts) == 2 and parts[1] == "kB":
+                    fields[name] = int(parts[0])
+    except OSError:
+        return None
+    return fields
+
+
 def memory(pid):
-    tree = descendants(pid)
-    pss = [kb_field("/proc/%d/smaps_rollup" % p, "Pss") for p in tree]
+    rollups = [r for r in (rollup(p) for p in descendants(pid)) if r]
+    total = lambda *names: sum(r.get(n, 0) for r in rollups for n in names)
     return {
-        "pss_kb": sum(v for v in pss if v is not None),
-        "processes": sum(1 for v in pss if v is not None),
+        "uss_kb": total("Private_Clean", "Private_Dirty"),
+        "pss_anon_kb": total("Pss_Anon"),
+        "pss_kb": total("Pss"),
+        "processes": len(rollups),
         "hwm_kb": kb_field("/proc/%d/status" % pid, "VmHWM"),
     }
 
@@ -167,10 +196,10 @@ def memory(pid):
 class Run:
     """One program run: its moments, with memory read where the schedule asks."""
 
-    def __init__(self, exe, args, log, limit_s, memory_after_load=False, settle_s=1.0):
+    def __init__(self, exe, args, log, limit_s, memory_after_load=False, settle_s=1.0, env=None):
         self.record = {"args": args, "moments": {}, "navs": [], "marks": {}}
         launch = time.monotonic_ns()
-        env = dict(os.environ, BENCH_LAUNCH_NS=str(launch))
+        env = dict(os.environ, **(env or {}), BENCH_LAUNCH_NS=str(launch))
         self.launch = launch
         self.proc = subprocess.Popen(
             [exe] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log, env=env,
@@ -252,10 +281,103 @@ def spread(values):
     return statistics.median(values), min(values), max(values)
 
 
+def ratio_interval(bare, shell, paired, rounds=4000, seed=1):
+    """The ratio of the medians, shell over bare, and its 95% bootstrap interval: the runs are
+    drawn again with replacement, by pair where the runs are paired (run i of each program was
+    run one after the other), each list on its own otherwise."""
+    pairs = [(b, s) for b, s in zip(bare, shell) if b is not None and s is not None]
+    bare = [v for v in bare if v is not None]
+    shell = [v for v in shell if v is not None]
+    if not bare or not shell or not statistics.median(bare):
+        return None, None, None
+    ratio = statistics.median(shell) / statistics.median(bare)
+    rng = random.Random(seed)
+    ratios = []
+    for _ in range(rounds):
+        if paired and len(pairs) >= 2:
+            drawn = [pairs[rng.randrange(len(pairs))] for _ in pairs]
+            b = statistics.median(p[0] for p in drawn)
+            s = statistics.median(p[1] for p in drawn)
+        else:
+            b = statistics.median(rng.choice(bare) for _ in bare)
+            s = statistics.median(rng.choice(shell) for _ in shell)
+        if b:
+            ratios.append(s / b)
+    ratios.sort()
+    return ratio, ratios[int(0.025 * len(ratios))], ratios[int(0.975 * len(ratios)) - 1]
+
+
+def verdict(low, high, goal):
+    if goal is None or low is None:
+        return None
+    if high <= goal:
+        return "ok"
+    if low > goal:
+        return "MISSED"
+    return "not decided"
+
+
+def slope(points):
+    """Least squares: the change per navigation of (navigation, value) points."""
+    n = len(points)
+    mx = sum(x for x, _ in points) / n
+    my = sum(y for _, y in points) / n
+    sxx = sum((x - mx) ** 2 for x, _ in points)
+    return sum((x - mx) * (y - my) for x, y in points) / sxx if sxx else 0.0
+
+
+def plot(results, stamp, cold, growth):
+    """Pictures of the run beside its records, with gnuplot where it is installed."""
+    if not shutil.which("gnuplot"):
+        return []
+    made = []
+    data = os.path.join(results, stamp + ".cold.dat")
+    with open(data, "w") as f:
+        f.write("# pair program shown loaded (small page)\n")
+        for program in ("bare", "shell"):
+            for i, r in enumerate(cold.get(("small", program), [])):
+                m = r["moments"]
+                f.write("%d %s %s %s\n" % (i + 1, program, m.get("shown", "NaN"),
+                                           m.get("loaded", "NaN")))
+    grow = os.path.join(results, stamp + ".growth.dat")
+    with open(grow, "w") as f:
+        f.write("# program navigation uss_mb pss_anon_mb\n")
+        for program, points in growth.items():
+            for nav, m in points:
+                f.write("%s %d %.1f %.1f\n" % (program, nav, m["uss_kb"] / 1024,
+                                               m["pss_anon_kb"] / 1024))
+    script = os.path.join(results, stamp + ".gnuplot")
+    cold_png = os.path.join(results, stamp + ".cold.png")
+    growth_png = os.path.join(results, stamp + ".growth.png")
+    with open(script, "w") as f:
+        f.write("""set terminal png size 1000,600
+set output '%(cold_png)s'
+set title 'Cold start, small page: each run\\'s moments (ms from the launch)'
+set xlabel 'pair'
+set ylabel 'ms'
+set key outside
+plot '%(data)s' using 1:(strcol(2) eq 'bare' ? $3 : 1/0) with linespoints title 'bare shown', \\
+     '' using 1:(strcol(2) eq 'shell' ? $3 : 1/0) with linespoints title 'shell shown', \\
+     '' using 1:(strcol(2) eq 'bare' ? $4 : 1/0) with linespoints title 'bare loaded', \\
+     '' using 1:(strcol(2) eq 'shell' ? $4 : 1/0) with linespoints title 'shell loaded'
+set output '%(growth_png)s'
+set title 'Memory of the process tree over the navigations'
+set xlabel 'navigation'
+set ylabel 'MB'
+plot '%(grow)s' using 2:(strcol(1) eq 'bare' ? $3 : 1/0) with linespoints title 'bare USS', \\
+     '' using 2:(strcol(1) eq 'shell' ? $3 : 1/0) with linespoints title 'shell USS', \\
+     '' using 2:(strcol(1) eq 'bare' ? $4 : 1/0) with linespoints title 'bare Pss_Anon', \\
+     '' using 2:(strcol(1) eq 'shell' ? $4 : 1/0) with linespoints title 'shell Pss_Anon'
+""" % locals())
+    if subprocess.run(["gnuplot", script], stderr=subprocess.DEVNULL).returncode == 0:
+        made = [cold_png, growth_png]
+    return made
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build/dev", help="the build folder (build/dev)")
-    parser.add_argument("--runs", type=int, default=7, help="counted cold runs of each program")
+    parser.add_argument("--runs", type=int, default=15, help="counted cold runs of each program")
     parser.add_argument("--warm", type=int, default=50, help="navigations of the warm figure")
     parser.add_argument("--growth", type=int, default=1000, help="navigations of the growth")
     parser.add_argument("--only", default="", help="a comma list of: cold,warm,growth")
@@ -271,9 +393,16 @@ def main():
             return 1
     parts = set(options.only.split(",")) if options.only else {"cold", "warm", "growth"}
 
-    # Beside the builds, so that a read-only checkout can be benchmarked too.
-    results = os.path.join(ROOT, os.environ.get("BUILD_ROOT") or "build", "bench-results")
-    os.makedirs(results, exist_ok=True)
+    # bench/results in the checkout; beside the builds where the checkout cannot be written.
+    results = os.path.join(ROOT, "bench", "results")
+    try:
+        os.makedirs(results, exist_ok=True)
+        probe = os.path.join(results, ".probe")
+        open(probe, "w").close()
+        os.remove(probe)
+    except OSError:
+        results = os.path.join(ROOT, os.environ.get("BUILD_ROOT") or "build", "bench-results")
+        os.makedirs(results, exist_ok=True)
     stamp = datetime.datetime.now().strftime("%Y%m%d-%H%M%S")
     out = open(os.path.join(results, stamp + ".jsonl"), "w")
     log = open(os.path.join(results, stamp + ".stderr.log"), "w")
@@ -313,17 +442,18 @@ def main():
 
     base = server.base
     started = time.monotonic()
-    cold = {}  # (page, program) -> [records]
+    cold = {}  # (page, program) -> [records], run i of both programs a pair
     if "cold" in parts:
         for page in ("small", "big"):
             url = "%s/%s?run=RUN" % (base, page)
             for i in range(options.runs + 1):
-                for program in ("bare", "shell"):  # A B A B, the first pair a warm-up
-                    rec = run(program, "cold-" + page, [url], limit_s=60, memory_after_load=True)
-                    if i > 0 and rec["ok"]:
-                        cold.setdefault((page, program), []).append(rec)
+                pair = {p: run(p, "cold-" + page, [url], limit_s=60, memory_after_load=True)
+                        for p in ("bare", "shell")}  # A B A B, the first pair a warm-up
+                if i > 0 and all(r["ok"] for r in pair.values()):
+                    for p, r in pair.items():
+                        cold.setdefault((page, p), []).append(r)
 
-    warm = {}
+    warm = {}  # program -> every counted navigation of its processes
     if "warm" in parts:
         skip = 2  # the first navigations of a process warm it up
         args = ["--navigations", str(options.warm + skip),
@@ -332,30 +462,34 @@ def main():
             for program in ("bare", "shell"):
                 rec = run(program, "warm", args, limit_s=120)
                 if rec["ok"]:
-                    warm.setdefault(program, []).append(statistics.median(rec["navs"][skip:]))
+                    warm.setdefault(program, []).extend(rec["navs"][skip:])
 
-    growth = {}
+    growth = {}  # program -> [(navigation, memory)]
     if "growth" in parts:
-        first = max(1, options.growth // 10)
-        args = ["--navigations", str(options.growth), "--mark", str(first),
-                "--mark", str(options.growth), "--gap", "5",
-                "%s/a?run=RUN" % base, "%s/b?run=RUN" % base]
+        step = max(1, options.growth // 10)
+        marks = list(range(step, options.growth + 1, step))
+        args = ["--navigations", str(options.growth), "--gap", "5"]
+        for m in marks:
+            args += ["--mark", str(m)]
+        args += ["%s/a?run=RUN" % base, "%s/b?run=RUN" % base]
+        flags = (os.environ.get("QTWEBENGINE_CHROMIUM_FLAGS", "") + " --js-flags=--expose-gc")
         for program in ("bare", "shell"):
-            rec = run(program, "growth", args, limit_s=300)
-            marks = rec["marks"]
-            if rec["ok"] and str(first) in marks and str(options.growth) in marks:
-                growth[program] = (marks[str(first)]["pss_kb"],
-                                   marks[str(options.growth)]["pss_kb"])
+            rec = run(program, "growth", args, limit_s=600,
+                      env={"QTWEBENGINE_CHROMIUM_FLAGS": flags.strip()})
+            if rec["ok"]:
+                growth[program] = [(m, rec["marks"][str(m)]) for m in marks
+                                   if str(m) in rec["marks"]]
 
     # ---- The table ----------------------------------------------------------------------------
     rows = []
 
-    def figure(name, bare, shell, goal, unit, scale=1.0):
-        b, s = spread([v * scale for v in bare]), spread([v * scale for v in shell])
-        ratio = s[0] / b[0] if b and s and b[0] else None
-        rows.append({"figure": name, "unit": unit, "bare": b, "shell": s, "ratio": ratio,
-                     "goal": goal, "met": None if goal is None or ratio is None
-                     else ratio <= goal})
+    def figure(name, bare, shell, goal, unit, scale=1.0, paired=True):
+        bare = [None if v is None else v * scale for v in bare]
+        shell = [None if v is None else v * scale for v in shell]
+        ratio, low, high = ratio_interval(bare, shell, paired)
+        rows.append({"figure": name, "unit": unit, "bare": spread(bare), "shell": spread(shell),
+                     "ratio": ratio, "interval": [low, high], "goal": goal,
+                     "verdict": verdict(low, high, goal)})
 
     def moments(page, program, word):
         return [r["moments"].get(word) for r in cold.get((page, program), [])]
@@ -365,21 +499,26 @@ def main():
 
     if cold:
         figure("start to window shown", moments("small", "bare", "shown"),
-               moments("small", "shell", "shown"), TIME_GOAL, "ms")
+               moments("small", "shell", "shown"), WINDOW_GOAL, "ms")
         for page, label in (("small", "small page"), ("big", "1 MB page")):
             figure("start to page loaded, %s (program)" % label, moments(page, "bare", "loaded"),
-                   moments(page, "shell", "loaded"), TIME_GOAL, "ms")
+                   moments(page, "shell", "loaded"), LOADED_GOAL, "ms")
             figure("start to page loaded, %s (beacon)" % label,
                    [r.get("beacon") for r in cold.get((page, "bare"), [])],
-                   [r.get("beacon") for r in cold.get((page, "shell"), [])], TIME_GOAL, "ms")
+                   [r.get("beacon") for r in cold.get((page, "shell"), [])], LOADED_GOAL, "ms")
     if warm:
-        figure("warm navigation, median of %d in one process" % options.warm,
-               warm.get("bare", []), warm.get("shell", []), TIME_GOAL, "ms")
+        figure("warm navigation, %d in each of 3 processes" % options.warm,
+               warm.get("bare", []), warm.get("shell", []), WARM_GOAL, "ms", paired=False)
     if cold:
         for page, label in (("small", "small page"), ("big", "1 MB page")):
-            figure("PSS of the process tree 1 s after load, %s" % label,
-                   field(page, "bare", "pss_kb"), field(page, "shell", "pss_kb"), PSS_GOAL,
+            figure("USS of the process tree 1 s after load, %s" % label,
+                   field(page, "bare", "uss_kb"), field(page, "shell", "uss_kb"), MEMORY_GOAL,
                    "MB", 1 / 1024)
+            figure("Pss_Anon of the process tree, %s" % label,
+                   field(page, "bare", "pss_anon_kb"), field(page, "shell", "pss_anon_kb"),
+                   MEMORY_GOAL, "MB", 1 / 1024)
+            figure("PSS of the process tree, %s" % label, field(page, "bare", "pss_kb"),
+                   field(page, "shell", "pss_kb"), None, "MB", 1 / 1024)
             figure("peak RSS of the main process, %s" % label, field(page, "bare", "hwm_kb"),
                    field(page, "shell", "hwm_kb"), None, "MB", 1 / 1024)
 
@@ -389,33 +528,48 @@ def main():
         p = 0 if unit == "MB" else 1
         return "%.*f [%.*f-%.*f]" % (p, s[0], p, s[1], p, s[2])
 
-    print()
-    print("Quenzar1 bench: the shell (bench/driver) against the bare engine view (bench/bare)")
-    print("build %s (%s); %d counted cold runs each, interleaved A B after a warm-up pair;"
-          " medians [min-max]" % (options.build, build_type, options.runs))
-    print()
-    print("%-56s %-22s %-22s %7s  %s" % ("figure", "bare", "shell", "ratio", "goal"))
+    lines = []
+    say = lines.append
+    say("Quenzar1 bench: the shell (bench/driver) against the bare engine view (bench/bare)")
+    say("build %s (%s); %d counted cold runs each, interleaved A B after a warm-up pair;"
+        " medians [min-max]; ratio with its 95%% bootstrap interval" % (
+            options.build, build_type, options.runs))
+    say("")
+    say("%-52s %-20s %-20s %-20s  %s" % ("figure", "bare", "shell", "ratio [95% interval]",
+                                          "goal"))
     for row in rows:
-        goal = "-" if row["goal"] is None else "<= %.2f %s" % (
-            row["goal"], "ok" if row["met"] else "MISSED")
-        ratio = "-" if row["ratio"] is None else "%.3f" % row["ratio"]
-        print("%-56s %-22s %-22s %7s  %s" % (row["figure"] + " (%s)" % row["unit"],
+        goal = "-" if row["goal"] is None else "<= %.2f %s" % (row["goal"], row["verdict"])
+        ratio = "-" if row["ratio"] is None else "%.3f [%.3f-%.3f]" % (
+            row["ratio"], row["interval"][0], row["interval"][1])
+        say("%-52s %-20s %-20s %-20s  %s" % (row["figure"] + " (%s)" % row["unit"],
                                              fmt(row["bare"], row["unit"]),
                                              fmt(row["shell"], row["unit"]), ratio, goal))
     for program in ("bare", "shell"):
-        if program in growth:
-            before, after = growth[program]
-            change = after / before - 1
-            rows.append({"figure": "growth", "program": program, "pss_kb": [before, after],
-                         "growth": change, "goal": GROWTH_GOAL, "met": change < GROWTH_GOAL})
-            print("%-56s %-22s %-22s %7s  %s" % (
-                "memory growth, PSS after %d / after %d navigations, %s" % (
-                    options.growth, max(1, options.growth // 10), program),
-                "%.0f -> %.0f MB" % (before / 1024, after / 1024), "", "%+.1f%%" % (change * 100),
-                "< %d%% %s" % (GROWTH_GOAL * 100, "ok" if change < GROWTH_GOAL else "MISSED")))
-    print()
+        points = growth.get(program, [])
+        if len(points) < 2:
+            continue
+        first, last = points[0], points[-1]
+        per_nav = slope([(n, m["uss_kb"]) for n, m in points])
+        change = per_nav * (last[0] - first[0]) / first[1]["uss_kb"]
+        met = "ok" if change < GROWTH_GOAL else "MISSED"
+        rows.append({"figure": "growth", "program": program, "marks": [
+            [n, m["uss_kb"], m["pss_anon_kb"]] for n, m in points], "slope_kb": per_nav,
+            "growth": change, "goal": GROWTH_GOAL, "verdict": met})
+        say("%-52s %-20s %-20s %-20s  %s" % (
+            "memory growth, USS slope over navigations %d-%d, %s" % (first[0], last[0], program),
+            "%.0f -> %.0f MB" % (first[1]["uss_kb"] / 1024, last[1]["uss_kb"] / 1024),
+            "%.1f kB a navigation" % per_nav, "%+.1f%%" % (change * 100),
+            "< %d%% %s" % (GROWTH_GOAL * 100, met)))
+    say("")
+    pictures = plot(results, stamp, cold, growth)
     elapsed = time.monotonic() - started
-    print("records: %s (%.0f s)" % (os.path.relpath(out.name, ROOT), elapsed))
+    say("records: %s (%.0f s)" % (os.path.relpath(out.name, ROOT), elapsed))
+    for picture in pictures:
+        say("picture: %s" % os.path.relpath(picture, ROOT))
+    print()
+    print("\n".join(lines))
+    with open(os.path.join(results, stamp + ".txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
     for row in rows:
         out.write(json.dumps(dict(row, kind="summary")) + "\n")
     out.close()

@@ -17,8 +17,8 @@ test_packages=(
     # the desktop of the window and end-to-end tests and of the benchmarks: a headless display
     # with a window manager, the X tools that read its windows, and input
     xvfb xauth openbox x11-utils xdotool
-    # the benchmarks' run script
-    python3
+    # the benchmarks' run script and its pictures
+    python3 gnuplot-nox
     # the format check
     clang-format
     # a self-signed certificate for the page area's certificate test
