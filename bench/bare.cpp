@@ -11,9 +11,11 @@
 // the window is shown, where the driver clicks GO!) and end at loadFinished.
 int main(int argc, char *argv[])
 {
+    bench::phase("main");
     host::qt::prepareEngine();
     bench::Application app(argc, argv);
     const bench::Options options = bench::Options::parse(app.arguments());
+    bench::phase("application");
 
     // The shell's page area in a window as large as the shell's, which opens maximized: as
     // many pixels of page and of window. Asked for as a size rather than as the maximized
@@ -22,6 +24,7 @@ int main(int argc, char *argv[])
     QWidget window;
     window.resize(QGuiApplication::primaryScreen()->availableSize());
     QWebEngineView view(&window);
+    bench::phase("services");
     view.setPage(new QWebEnginePage(host::qt::profile(), &view));
     view.setGeometry(0, 72, 1025, 617); // 15375 x 9255 twips at 96 DPI, below the toolbar
     QUrl next;
@@ -29,6 +32,7 @@ int main(int argc, char *argv[])
         options, [&](const QUrl &url) { next = url; }, [&] { view.load(next); });
     QObject::connect(&view, &QWebEngineView::loadFinished, &sequence, &bench::Sequence::finished);
     window.show();
+    bench::phase("window made");
     app.whenShown(&window, [&] { sequence.shown(); });
     return app.exec();
 }

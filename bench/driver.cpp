@@ -49,8 +49,10 @@ void mouse(QEvent::Type type, QWidget *widget)
 // when it was built, before these, so they have written the status line by then.
 int main(int argc, char *argv[])
 {
+    bench::phase("main");
     host::qt::prepareEngine();
     bench::Application app(argc, argv);
+    bench::phase("application");
     startup::setUpApplication();
     const bench::Options options = bench::Options::parse(app.arguments());
 
@@ -59,7 +61,9 @@ int main(int argc, char *argv[])
     host::qt::QtServices services(appPath, startup::browserSettings(appPath));
     host::Runtime runtime(services, projectIdentity());
     describeProject(runtime);
+    bench::phase("services");
     runtime.run([&] { runtime.Show(forms::frmMain); });
+    bench::phase("window made");
 
     auto *form = runtime.instance<frmMain>();
     if (!form)

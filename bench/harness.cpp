@@ -58,6 +58,11 @@ void report(const QString &line)
     std::fflush(stdout);
 }
 
+void phase(const char *name)
+{
+    report(QStringLiteral("phase %1 %2").arg(QLatin1String(name)).arg(sinceLaunch(), 0, 'f', 1));
+}
+
 Options Options::parse(const QStringList &arguments)
 {
     Options o;

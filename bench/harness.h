@@ -24,6 +24,8 @@ double sinceLaunch();
 
 // One line on stdout, flushed at once: the run script reads the moments as they happen.
 void report(const QString &line);
+// "phase NAME MS": a moment of the start-up, for the run script's breakdown of it.
+void phase(const char *name);
 
 struct Options
 {

@@ -218,6 +218,9 @@ class Run:
             word, _, rest = line.partition(" ")
             if word in ("shown", "go", "loaded"):
                 self.record["moments"][word] = float(rest)
+            elif word == "phase":
+                name, _, ms = rest.rpartition(" ")
+                self.record.setdefault("phases", {})[name] = float(ms)
             elif word == "nav":
                 self.record["navs"].append(float(rest.split()[1]))
             elif word == "mark":
@@ -318,12 +321,12 @@ def verdict(low, high, goal):
 
 
 def slope(points):
-    """Least squares: the change per navigation of (navigation, value) points."""
-    n = len(points)
-    mx = sum(x for x, _ in points) / n
-    my = sum(y for _, y in points) / n
-    sxx = sum((x - mx) ** 2 for x, _ in points)
-    return sum((x - mx) * (y - my) for x, y in points) / sxx if sxx else 0.0
+    """The change per navigation of (navigation, value) points: the median of the slopes between
+    every two marks (Theil-Sen), which one odd mark does not move as it moves a least-squares
+    line (a mark read while the engine had just given memory back)."""
+    slopes = [(y2 - y1) / (x2 - x1) for i, (x1, y1) in enumerate(points)
+              for x2, y2 in points[i + 1:] if x2 != x1]
+    return statistics.median(slopes) if slopes else 0.0
 
 
 def plot(results, stamp, cold, growth):
@@ -550,7 +553,8 @@ def main():
             continue
         first, last = points[0], points[-1]
         per_nav = slope([(n, m["uss_kb"]) for n, m in points])
-        change = per_nav * (last[0] - first[0]) / first[1]["uss_kb"]
+        # Against the marks' median, which one odd mark does not move either.
+        change = per_nav * (last[0] - first[0]) / statistics.median(m["uss_kb"] for _, m in points)
         met = "ok" if change < GROWTH_GOAL else "MISSED"
         rows.append({"figure": "growth", "program": program, "marks": [
             [n, m["uss_kb"], m["pss_anon_kb"]] for n, m in points], "slope_kb": per_nav,
@@ -560,6 +564,18 @@ def main():
             "%.0f -> %.0f MB" % (first[1]["uss_kb"] / 1024, last[1]["uss_kb"] / 1024),
             "%.1f kB a navigation" % per_nav, "%+.1f%%" % (change * 100),
             "< %d%% %s" % (GROWTH_GOAL * 100, met)))
+    if cold:
+        say("")
+        names = ["main", "application", "services", "window made"]
+        say("start-up, small page, ms from the launch (medians): " + ", ".join(names)
+            + ", shown, go, loaded")
+        for program in ("bare", "shell"):
+            recs = cold.get(("small", program), [])
+            values = [statistics.median(r.get("phases", {}).get(n, float("nan")) for r in recs)
+                      for n in names]
+            values += [statistics.median(r["moments"].get(w, float("nan")) for r in recs)
+                       for w in ("shown", "go", "loaded")]
+            say("  %-6s %s" % (program, "  ".join("%.1f" % v for v in values)))
     say("")
     pictures = plot(results, stamp, cold, growth)
     elapsed = time.monotonic() - started
