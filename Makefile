@@ -37,7 +37,8 @@ package: build
 	cmake --build $(BUILD) --target package
 
 # The benchmarks of the shell against the bare engine view, built in the same build (PRESET=release
-# measures an optimised one). Prints the table; records go to $(BUILD_ROOT)/bench-results/.
+# measures an optimised one). Prints the table; it, the records and the pictures go to
+# bench/results/ ($(BUILD_ROOT)/bench-results/ where the checkout cannot be written).
 bench: setup-test build
 	cmake --build $(BUILD) -j $(JOBS) --target quenzar1_bench_bare quenzar1_bench_driver
 	@bash bench/run $(BUILD)
