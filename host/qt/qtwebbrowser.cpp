@@ -27,6 +27,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
+#include <QWindow>
 #include <csignal>
 #include <memory>
 #include <sys/types.h>
@@ -121,28 +122,24 @@ QString stoppedWorkingPage(const QString &address)
 QtWebBrowser::QtWebBrowser(QWidget *parent, BrowserContext &context)
     : WebBrowser(parent)
     , m_context(context)
-    , m_view(new View(this))
-    , m_page(new WebPage(context, this,
-          [this](const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) {
-              onNavigationRequested(url, type, isMainFrame);
-          }))
     , m_findBar(new QWidget(this))
     , m_findText(new QLineEdit(m_findBar))
     , m_findStatus(new QLabel(m_findBar))
     , m_watch(new QTimer(this))
 {
-    m_context.watchDownloads();
     // A control with a window of its own: the arrow until the page shows a pointer of its own,
     // never the pointer of the window around it.
     setCursor(Qt::ArrowCursor);
-    m_page->setParent(m_view);
-    m_view->setPage(m_page);
+    // Blank, as an empty page is, until the engine's view is there.
+    setAutoFillBackground(true);
+    QPalette blank = palette();
+    blank.setColor(QPalette::Window, blank.color(QPalette::Base));
+    setPalette(blank);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_view, 1);
+    layout->addStretch(1); // where the view goes
     layout->addWidget(m_findBar);
-    setFocusProxy(m_view);
 
     // The find bar, below the page while it is open.
     m_findBar->setObjectName(QStringLiteral("findBar"));
@@ -171,6 +168,36 @@ QtWebBrowser::QtWebBrowser(QWidget *parent, BrowserContext &context)
     connect(previous, &QPushButton::clicked, this, [this] { find(true); });
     connect(next, &QPushButton::clicked, this, [this] { find(false); });
     connect(close, &QPushButton::clicked, this, &QtWebBrowser::hideFindBar);
+
+    createActions();
+
+    m_watch->setInterval(1000);
+    connect(m_watch, &QTimer::timeout, this, &QtWebBrowser::probe);
+}
+
+void QtWebBrowser::ensureEngine()
+{
+    if (m_view)
+        return;
+    m_context.watchDownloads();
+    m_view = new View(this);
+    m_page = new WebPage(m_context, this,
+        [this](const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+            onNavigationRequested(url, type, isMainFrame);
+        });
+    m_page->setParent(m_view);
+    m_view->setPage(m_page);
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    delete box->takeAt(0); // the stretch that kept its place
+    box->insertWidget(0, m_view, 1);
+    // In its place and on the screen at once, not at the layout's next turn.
+    box->activate();
+    m_view->show();
+    const bool hadFocus = hasFocus();
+    setFocusProxy(m_view);
+    if (hadFocus)
+        m_view->setFocus();
+
     connect(m_page, &QWebEnginePage::findTextFinished, this,
         [this](const QWebEngineFindTextResult &result) {
             m_findStatus->setText(result.numberOfMatches() == 0
@@ -179,9 +206,6 @@ QtWebBrowser::QtWebBrowser(QWidget *parent, BrowserContext &context)
                           .arg(result.activeMatch())
                           .arg(result.numberOfMatches()));
         });
-
-    createActions();
-
     connect(m_page, &QWebEnginePage::loadingChanged, this, &QtWebBrowser::onLoadingChanged);
     connect(m_page, &QWebEnginePage::urlChanged, this, &QtWebBrowser::onUrlChanged);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
@@ -191,16 +215,42 @@ QtWebBrowser::QtWebBrowser(QWidget *parent, BrowserContext &context)
     connect(
         m_page, &QWebEnginePage::fullScreenRequested, this, &QtWebBrowser::onFullScreenRequested);
     connect(m_page, &QWebEnginePage::printRequested, this, &QtWebBrowser::print);
-
-    m_watch->setInterval(1000);
-    connect(m_watch, &QTimer::timeout, this, &QtWebBrowser::probe);
     m_view->installEventFilter(this);
+}
+
+QtWebBrowser::View *QtWebBrowser::engineView()
+{
+    ensureEngine();
+    return m_view;
+}
+
+WebPage *QtWebBrowser::page()
+{
+    ensureEngine();
+    return m_page;
+}
+
+void QtWebBrowser::showEvent(QShowEvent *event)
+{
+    WebBrowser::showEvent(event);
+    if (m_view)
+        return;
+    // The engine starts once the window's first picture is on the screen: the window does not
+    // wait for it, and a command given before it starts the engine at once.
+    if (QWindow *window = this->window()->windowHandle()) {
+        m_exposing = window;
+        window->installEventFilter(this);
+    } else {
+        QTimer::singleShot(0, this, &QtWebBrowser::ensureEngine);
+    }
 }
 
 QtWebBrowser::~QtWebBrowser()
 {
     m_context.dialogs().cancelPageDialogs(this);
     delete m_fullScreen.data();
+    if (!m_page)
+        return;
     // The page may still report while it is torn down; nothing of that reaches this object.
     m_page->detach();
     m_page->disconnect(this);
@@ -238,11 +288,11 @@ void QtWebBrowser::createActions()
     add({QKeySequence(Qt::Key_F3)}, [this] { find(false); });
     add({QKeySequence(Qt::SHIFT | Qt::Key_F3)}, [this] { find(true); });
     add({QKeySequence(Qt::CTRL | Qt::Key_P)}, [this] { print(); });
-    add({QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { m_view->setZoomFactor(1.0); });
+    add({QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { engineView()->setZoomFactor(1.0); });
     add({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
-        [this] { m_view->setZoomFactor(qMin(5.0, m_view->zoomFactor() * 1.1)); });
+        [this] { engineView()->setZoomFactor(qMin(5.0, engineView()->zoomFactor() * 1.1)); });
     add({QKeySequence(Qt::CTRL | Qt::Key_Minus)},
-        [this] { m_view->setZoomFactor(qMax(0.25, m_view->zoomFactor() / 1.1)); });
+        [this] { engineView()->setZoomFactor(qMax(0.25, engineView()->zoomFactor() / 1.1)); });
     QAction *escape = add({QKeySequence(Qt::Key_Escape)}, [this] { hideFindBar(); });
     escape->setParent(m_findBar);
     removeAction(escape);
@@ -263,24 +313,25 @@ void QtWebBrowser::find(bool backwards)
     if (!m_findBar->isVisible())
         return showFindBar();
     if (m_findText->text().isEmpty()) {
-        m_page->findText(QString());
+        page()->findText(QString());
         m_findStatus->clear();
         return;
     }
-    m_page->findText(
+    page()->findText(
         m_findText->text(), backwards ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
 }
 
 void QtWebBrowser::hideFindBar()
 {
-    m_page->findText(QString()); // clears the marks
+    page()->findText(QString()); // clears the marks
     m_findStatus->clear();
     m_findBar->hide();
-    m_view->setFocus(Qt::OtherFocusReason);
+    engineView()->setFocus(Qt::OtherFocusReason);
 }
 
 QWebEngineView *QtWebBrowser::view() const
 {
+    const_cast<QtWebBrowser *>(this)->ensureEngine();
     return m_view;
 }
 
@@ -293,7 +344,7 @@ void QtWebBrowser::savePage()
 {
     // Asked here with the download folder proposed: the engine's own Save page would make its
     // default download folder first.
-    QString name = m_page->title().trimmed();
+    QString name = page()->title().trimmed();
     name.replace(
         QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
     if (name.isEmpty())
@@ -303,7 +354,7 @@ void QtWebBrowser::savePage()
     if (chosen.isEmpty())
         return;
     m_context.expectSavedPage(chosen);
-    m_page->save(chosen, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+    page()->save(chosen, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
 }
 
 void QtWebBrowser::print()
@@ -311,12 +362,13 @@ void QtWebBrowser::print()
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     if (!m_context.dialogs().print(this, *printer))
         return;
+    ensureEngine();
     // The page is printed asynchronously; the printer lives until it is done.
     connect(m_view, &QWebEngineView::printFinished, this, [this, printer](bool success) {
         disconnect(m_view, &QWebEngineView::printFinished, this, nullptr);
         emit printed(success);
     });
-    m_view->print(printer.get());
+    engineView()->print(printer.get());
 }
 
 void QtWebBrowser::onFullScreenRequested(QWebEngineFullScreenRequest request)
@@ -340,17 +392,17 @@ void QtWebBrowser::onFullScreenRequested(QWebEngineFullScreenRequest request)
         m_fullScreen = window;
         window->showFullScreen();
         window->activateWindow();
-        m_view->setFocus();
+        engineView()->setFocus();
         return;
     }
     if (!m_fullScreen)
         return;
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_view, 1);
-    m_view->show();
+    engineView()->show();
     m_fullScreen->deleteLater();
     m_fullScreen.clear();
     window()->activateWindow();
-    m_view->setFocus();
+    engineView()->setFocus();
 }
 
 void QtWebBrowser::hideEvent(QHideEvent *event)
@@ -358,7 +410,8 @@ void QtWebBrowser::hideEvent(QHideEvent *event)
     WebBrowser::hideEvent(event);
     if (m_fullScreen)
         return; // the view lives in the fullscreen window meanwhile
-    m_page->stopDialogs();
+    if (m_page)
+        page()->stopDialogs();
     m_context.dialogs().cancelPageDialogs(this);
 }
 
@@ -366,6 +419,11 @@ void QtWebBrowser::hideEvent(QHideEvent *event)
 
 bool QtWebBrowser::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_exposing && event->type() == QEvent::Expose && m_exposing->isExposed()) {
+        m_exposing->removeEventFilter(this);
+        m_exposing.clear();
+        QTimer::singleShot(0, this, &QtWebBrowser::ensureEngine);
+    }
     // The user acting on the page, or a load waiting, is when a page that stopped answering
     // matters: watch the renderer then.
     if (watched == m_view
@@ -379,7 +437,7 @@ void QtWebBrowser::probe()
     if (m_answered < m_probe) {
         if (m_asking || m_unanswered.elapsed() < UnansweredMs)
             return;
-        const QString site = m_page->url().toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
+        const QString site = page()->url().toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
         m_asking = true;
         const bool stop = m_context.dialogs().askYesNo(this, QStringLiteral("Page not answering"),
             QStringLiteral("The page %1 is not answering.\n\nStop it? You can then reload it or "
@@ -387,7 +445,7 @@ void QtWebBrowser::probe()
                 .arg(site.isEmpty() ? QStringLiteral("on show") : site));
         m_asking = false;
         if (stop && m_answered < m_probe) {
-            const qint64 pid = m_page->renderProcessPid();
+            const qint64 pid = page()->renderProcessPid();
             if (pid > 0)
                 ::kill(pid_t(pid), SIGKILL); // the crash page and its recovery take over
         } else {
@@ -395,13 +453,13 @@ void QtWebBrowser::probe()
         }
         return;
     }
-    if (!m_page->isLoading() && !m_navigation.isOpen() && m_probe > 0) {
+    if (!page()->isLoading() && !m_navigation.isOpen() && m_probe > 0) {
         m_watch->stop(); // answering, and nothing waits: nothing to watch
         return;
     }
     const quint64 sent = ++m_probe;
     m_unanswered.start();
-    m_page->runJavaScript(
+    page()->runJavaScript(
         QStringLiteral("0"), [browser = QPointer<QtWebBrowser>(this), sent](const QVariant &) {
             if (browser)
                 browser->probeAnswered(sent);
@@ -422,7 +480,7 @@ void QtWebBrowser::Navigate(const QString &url)
 
 void QtWebBrowser::GoBack()
 {
-    QWebEngineHistory *history = m_page->history();
+    QWebEngineHistory *history = page()->history();
     if (!history->canGoBack())
         throw host::Error(QStringLiteral("There is no earlier page to go back to."));
     m_navigation.commandStarted(history->backItem().url());
@@ -432,7 +490,7 @@ void QtWebBrowser::GoBack()
 
 void QtWebBrowser::GoForward()
 {
-    QWebEngineHistory *history = m_page->history();
+    QWebEngineHistory *history = page()->history();
     if (!history->canGoForward())
         throw host::Error(QStringLiteral("There is no later page to go forward to."));
     m_navigation.commandStarted(history->forwardItem().url());
@@ -477,11 +535,11 @@ void QtWebBrowser::Stop()
 {
     // Stop always ends a page's dialogs, also one that is open now, so that a page asking in a
     // loop cannot keep the user from the program.
-    m_page->stopDialogs();
+    page()->stopDialogs();
     m_context.dialogs().cancelPageDialogs(this);
-    if (!m_navigation.stop(m_page->isLoading()))
+    if (!m_navigation.stop(page()->isLoading()))
         return;
-    m_page->triggerAction(QWebEnginePage::Stop);
+    page()->triggerAction(QWebEnginePage::Stop);
     deliver();
 }
 
@@ -489,10 +547,10 @@ void QtWebBrowser::navigateTo(const QUrl &url, const QString &text)
 {
     if (!Navigation::isLoadable(url)) {
         m_navigation.ownPageStarted(text);
-        m_page->setHtml(cannotShowPage(text));
+        page()->setHtml(cannotShowPage(text));
     } else {
         m_navigation.commandStarted(url);
-        m_page->load(url);
+        page()->load(url);
     }
     deliver();
 }
@@ -505,9 +563,9 @@ void QtWebBrowser::reload(QWebEnginePage::WebAction action)
         return;
     }
     if (!m_navigation.reloadStarted(
-            m_page->history()->count() > 0, m_page->isLoading(), m_page->url()))
+            page()->history()->count() > 0, page()->isLoading(), page()->url()))
         return;
-    m_page->triggerAction(action);
+    page()->triggerAction(action);
     deliver();
 }
 
@@ -525,7 +583,7 @@ void QtWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
-        m_page->resetForNewDocument();
+        page()->resetForNewDocument();
         m_watch->start();
         m_navigation.loadStarted(info.url());
         break;
@@ -546,14 +604,14 @@ void QtWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
 
 void QtWebBrowser::onUrlChanged(const QUrl &url)
 {
-    m_navigation.urlChanged(url, m_page->isLoading());
+    m_navigation.urlChanged(url, page()->isLoading());
     deliver();
 }
 
 void QtWebBrowser::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status)
 {
     m_navigation.renderProcessTerminated(
-        status != QWebEnginePage::NormalTerminationStatus, m_page->url());
+        status != QWebEnginePage::NormalTerminationStatus, page()->url());
     deliver();
     // The dead page's own end (loadFinished(false)) follows this signal and must be behind us
     // before our page starts.
@@ -571,7 +629,7 @@ void QtWebBrowser::deliver()
     for (const Navigation::Output &output : m_navigation.takeOutputs()) {
         if (output.kind == Navigation::Output::Kind::ShowStoppedPage) {
             // Already a turn of the event loop after the crash: shown at once.
-            m_page->setHtml(stoppedWorkingPage(output.text));
+            page()->setHtml(stoppedWorkingPage(output.text));
             continue;
         }
         QMetaObject::invokeMethod(

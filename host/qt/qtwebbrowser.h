@@ -15,6 +15,7 @@ class QTimer;
 class QWebEngineFullScreenRequest;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
+class QWindow;
 QT_END_NAMESPACE
 
 namespace host::qt {
@@ -68,6 +69,13 @@ signals:
 private:
     class View;
 
+    // Makes the engine's view and page, once: when the window's first picture is on the screen,
+    // or at the first command before that. The accessors make them if need be.
+    void ensureEngine();
+    View *engineView();
+    WebPage *page();
+    void showEvent(QShowEvent *event) override;
+
     void navigateTo(const QUrl &url, const QString &text);
     void reload(QWebEnginePage::WebAction action);
     void createActions();
@@ -92,8 +100,9 @@ private:
     void deliver();
 
     BrowserContext &m_context;
-    View *m_view;
-    WebPage *m_page;
+    View *m_view = nullptr;
+    WebPage *m_page = nullptr;
+    QPointer<QWindow> m_exposing; // the window whose first expose starts the engine
     Navigation m_navigation;
 
     QWidget *m_findBar;

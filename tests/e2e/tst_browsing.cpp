@@ -42,8 +42,8 @@ private slots:
         describeProject(*m_runtime);
         m_form = m_runtime->Show<frmMain>();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
-        m_view = m_form->WebBrowser1->findChild<QWebEngineView *>();
-        QVERIFY(m_view);
+        // The engine's view comes once the window's first picture is on the screen.
+        QTRY_VERIFY(m_view = m_form->WebBrowser1->findChild<QWebEngineView *>());
         // Connected after the window's own handlers, so each entry is the text they wrote.
         m_statuses.clear();
         for (auto signal : {&host::WebBrowser::DownloadBegin, &host::WebBrowser::DownloadComplete})
@@ -72,6 +72,26 @@ private slots:
         QVERIFY(m_statuses.contains(address + " Contacted. Waiting for reply..."));
         QCOMPARE(m_statuses.last(), QString("Document Complete"));
         QCOMPARE(m_form->Text1->text(), address);
+    }
+
+    // The window shows before the engine has started, and a GO! clicked at once, before the
+    // engine's view is there, still loads the page.
+    void goBeforeTheEngineStartedLoads()
+    {
+        m_runtime.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_runtime = std::make_unique<host::Runtime>(*m_services, projectIdentity());
+        describeProject(*m_runtime);
+        m_form = m_runtime->Show<frmMain>();
+        QVERIFY(!m_form->WebBrowser1->findChild<QWebEngineView *>());
+        const QString address = m_server.url("/one.html").toString();
+        m_form->Text1->setText(address);
+        QTest::mouseClick(m_form->Command1, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_form->StatusBar2->SimpleText(), QString("Document Complete"), 20000);
+        auto *view = m_form->WebBrowser1->findChild<QWebEngineView *>();
+        QVERIFY(view);
+        QTRY_COMPARE(view->title(), QString("One"));
     }
 
     // The address box keeps what the user typed whatever the page area shows.

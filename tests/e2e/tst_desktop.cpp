@@ -132,6 +132,8 @@ private slots:
         m_main = m_runtime->Show<frmMain>();
         QVERIFY(QTest::qWaitForWindowActive(m_main));
         QTRY_VERIFY(m_main->isMaximized());
+        // The engine's view comes once the window's first picture is on the screen.
+        QTRY_VERIFY(m_main->WebBrowser1->findChild<QWebEngineView *>());
         // Qt learns where the window manager put the window some time after it is maximized.
         QTRY_COMPARE(m_main->geometry(), x11::clientGeometry(m_main->winId()));
     }

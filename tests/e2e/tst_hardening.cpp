@@ -119,8 +119,8 @@ void tst_Hardening::init()
     describeProject(*m_runtime);
     m_form = m_runtime->Show<frmMain>();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    m_view = m_form->WebBrowser1->findChild<QWebEngineView *>();
-    QVERIFY(m_view);
+    // The engine's view comes once the window's first picture is on the screen.
+    QTRY_VERIFY(m_view = m_form->WebBrowser1->findChild<QWebEngineView *>());
     // Connected after the window's own handlers, so each status is the one they wrote.
     m_seen.clear();
     const auto record = [this](const char *event) {

@@ -74,8 +74,9 @@ private slots:
         describeProject(*runtime);
         auto *form = runtime->Show<frmMain>();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        auto *view = form->WebBrowser1->findChild<QWebEngineView *>();
-        QVERIFY(view);
+        // The engine's view comes once the window's first picture is on the screen.
+        QWebEngineView *view = nullptr;
+        QTRY_VERIFY(view = form->WebBrowser1->findChild<QWebEngineView *>());
 
         // Browse: a page typed into the address box, a page window it opens, a file downloaded.
         form->Text1->setText(server.url("/one.html").toString());

@@ -229,7 +229,7 @@ void tst_WebBrowser::engineSetup()
     QCOMPARE(profile->parent(), QCoreApplication::instance());
     QCOMPARE(m_browser->view()->page()->profile(), profile);
     QVERIFY(m_browser->view()->page()->profile() != QWebEngineProfile::defaultProfile());
-    QCOMPARE(m_browser->view()->geometry(), m_browser->rect());
+    QTRY_COMPARE(m_browser->view()->geometry(), m_browser->rect());
 }
 
 // ---- The scenario runner ----------------------------------------------------------------------
