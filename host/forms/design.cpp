@@ -1,6 +1,8 @@
 #include "host/forms/design.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QIcon>
@@ -174,6 +176,15 @@ QFont font(const Font &font)
 
 QPixmap picture(const QString &resource, int size)
 {
+    // Rendered at build time where it is drawn at this size (resources/render.cpp).
+    const QString rendered = QStringLiteral(":/rendered/%1-%2.png")
+                                 .arg(QFileInfo(resource).completeBaseName())
+                                 .arg(size);
+    if (QFile::exists(rendered)) {
+        QPixmap pixmap;
+        if (pixmap.load(rendered))
+            return pixmap;
+    }
     QSvgRenderer renderer(resource);
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);

@@ -1,12 +1,18 @@
 // The forms runtime: shared instances, their lifecycle, the services' defaults and the default
 // error handling every event handler runs inside.
 #include "host/error.h"
+#include "host/forms/design.h"
 #include "host/forms/forms.h"
 #include "tests/fakes/fixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSvgRenderer>
 #include <QTest>
 
 namespace {
@@ -207,6 +213,36 @@ private slots:
         form->button->click();
         QCOMPARE(form->clicks, 2);
         QCOMPARE(m_services->msgBoxes.size(), 2);
+    }
+
+    // The pictures rendered at build time are the SVG pictures as the program would draw them:
+    // every one of them, and another size falls back to the SVG.
+    void renderedPicturesAreTheSvgPictures()
+    {
+        const QStringList rendered = QDir(":/rendered").entryList();
+        QCOMPARE(rendered.size(), 15);
+        for (const QString &png : rendered) {
+            const QRegularExpressionMatch name
+                = QRegularExpression("^(.+)-(\\d+)\\.png$").match(png);
+            QVERIFY2(name.hasMatch(), qPrintable(png));
+            QString svg;
+            for (const char *folder : {"icons", "cursors", "toolbar", "pictures"}) {
+                const QString candidate
+                    = QStringLiteral(":/%1/%2.svg").arg(folder, name.captured(1));
+                if (QFile::exists(candidate))
+                    svg = candidate;
+            }
+            QVERIFY2(!svg.isEmpty(), qPrintable(png));
+            const int size = name.captured(2).toInt();
+            QImage drawn(size, size, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            QPainter painter(&drawn);
+            QSvgRenderer(svg).render(&painter);
+            painter.end();
+            QCOMPARE(
+                host::design::picture(svg, size).toImage().convertToFormat(drawn.format()), drawn);
+        }
+        QCOMPARE(host::design::picture(":/toolbar/keyBack.svg", 20).size(), QSize(20, 20));
     }
 
 private:
