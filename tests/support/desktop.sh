@@ -6,7 +6,8 @@
 #
 #   desktop.sh COMMAND [ARGS...]
 #
-# openbox runs with its stock configuration (the user's own ~/.config is not read) and the test
+# openbox runs with its stock configuration and keeps its log and session in the scratch folder
+# (the user's own ~/.config and ~/.cache are neither read nor written), and the test
 # starts only once the window manager has taken the screen, so the first window it shows is
 # already managed.
 set -euo pipefail
@@ -52,8 +53,9 @@ fi
 export DISPLAY=":$number"
 unset WAYLAND_DISPLAY XAUTHORITY
 
-mkdir -p "$scratch/config"
-XDG_CONFIG_HOME="$scratch/config" openbox >"$scratch/openbox.log" 2>&1 &
+mkdir -p "$scratch/config" "$scratch/cache" "$scratch/data"
+XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data" \
+    openbox >"$scratch/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 200); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
