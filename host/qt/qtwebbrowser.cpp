@@ -248,13 +248,14 @@ void QtWebBrowser::showEvent(QShowEvent *event)
 QtWebBrowser::~QtWebBrowser()
 {
     m_context.dialogs().cancelPageDialogs(this);
+    if (m_page) {
+        // The page may still report while it is torn down; nothing of that reaches this object.
+        m_page->detach();
+        m_page->disconnect(this);
+        delete m_page;
+    }
+    // While the page fills the screen its view lives in the fullscreen window, which goes too.
     delete m_fullScreen.data();
-    if (!m_page)
-        return;
-    // The page may still report while it is torn down; nothing of that reaches this object.
-    m_page->detach();
-    m_page->disconnect(this);
-    delete m_page;
 }
 
 void QtWebBrowser::createActions()

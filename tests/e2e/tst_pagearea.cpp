@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -90,6 +91,7 @@ private slots:
     void mouseLockAsks();
 
     void fullscreen();
+    void closedWhileFullscreen();
     void keys_data();
     void keys();
     void findBar();
@@ -745,6 +747,25 @@ void tst_PageArea::fullscreen()
     QTRY_COMPARE_WITH_TIMEOUT(m_browser->view()->window(), m_window, Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(js("document.fullscreenElement === null").toBool(), true, Timeout);
     QCOMPARE(m_browser->view()->parentWidget(), m_browser);
+}
+
+void tst_PageArea::closedWhileFullscreen()
+{
+    // The window a page area stands in may be closed while its page fills the screen: the
+    // screen-filling window goes with it.
+    m_server.setPage("/video.html", "Video",
+        clickPage("<button id=it onclick=\"document.documentElement.requestFullscreen()"
+                  ".then(() => document.title = 'full', e => document.title = e.name)\">full"
+                  "</button>"));
+    load("/video.html", "Video");
+    click("it");
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("full"), Timeout);
+    QPointer<QWidget> full = m_browser->view()->window();
+    QVERIFY(full != m_window);
+    delete m_window;
+    m_window = nullptr;
+    m_browser = nullptr;
+    QVERIFY(full.isNull());
 }
 
 void tst_PageArea::keys_data()
