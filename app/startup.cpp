@@ -12,6 +12,9 @@ void setUpApplication()
 {
     QApplication::setApplicationName(QStringLiteral(QUENZAR1_TITLE));
     QApplication::setApplicationVersion(QStringLiteral(QUENZAR1_VERSION));
+    // The desktop entry's name: on Wayland the compositor finds the program's icon and launcher
+    // by it (the application id) whatever the executable is called.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quenzar1"));
     QApplication::setWindowIcon(host::design::programIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     forgetQtSettings();

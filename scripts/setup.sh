@@ -12,11 +12,15 @@ run_packages=(
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev libgl-dev
     # run: the engine's helper process and resources come with libqt6webenginecore6
     libqt6webenginecore6-bin qt6-qpa-plugins fonts-dejavu-core fonts-liberation
+    # a Wayland session's own platform, rather than X11 through XWayland
+    qt6-wayland
 )
 test_packages=(
     # the desktop of the window and end-to-end tests and of the benchmarks: a headless display
     # with a window manager, the X tools that read its windows, and input
     xvfb xauth openbox x11-utils xdotool
+    # the Wayland session of the Wayland tests: weston's headless compositor and its tools
+    weston
     # the benchmarks' run script and its pictures
     python3 gnuplot-nox
     # the format check
