@@ -29,6 +29,17 @@ install(FILES ${PROJECT_BINARY_DIR}/install/quenzar1 DESTINATION bin)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/quenzar1.desktop DESTINATION share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/quenzar1.svg
     DESTINATION share/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.example.quenzar1.metainfo.xml
+    DESTINATION share/metainfo)
+# Debian's manual pages are compressed as far as gzip goes, with no name or time in the header,
+# so that the same page always gives the same file.
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/install/quenzar1.1.gz
+    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/quenzar1.1
+        > ${PROJECT_BINARY_DIR}/install/quenzar1.1.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/quenzar1.1
+    COMMENT "Compressing the manual page")
+add_custom_target(quenzar1_manual ALL DEPENDS ${PROJECT_BINARY_DIR}/install/quenzar1.1.gz)
+install(FILES ${PROJECT_BINARY_DIR}/install/quenzar1.1.gz DESTINATION share/man/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
     DESTINATION ${QUENZAR1_INSTALL_DOC_DIR})
 

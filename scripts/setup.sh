@@ -32,7 +32,7 @@ test_packages=(
     # sanitizers and fuzzing
     clang-14 libfuzzer-14-dev libclang-rt-14-dev
     # install and package checks
-    desktop-file-utils dpkg-dev fakeroot file lintian libxml2-utils
+    desktop-file-utils dpkg-dev fakeroot file lintian libxml2-utils appstream man-db
 )
 
 case $need in

@@ -28,6 +28,8 @@ expected_files() {
     (cd "$source_dir" && find help pages -type f) | sed 's|^|lib/quenzar1/|'
     echo share/applications/quenzar1.desktop
     echo share/icons/hicolor/scalable/apps/quenzar1.svg
+    echo share/metainfo/org.example.quenzar1.metainfo.xml
+    echo share/man/man1/quenzar1.1.gz
     echo share/doc/quenzar1/README.md
     echo share/doc/quenzar1/LICENSE
 }
@@ -64,9 +66,12 @@ check_layout() {
     local pair
     for pair in share/applications/quenzar1.desktop:packaging/quenzar1.desktop \
         share/icons/hicolor/scalable/apps/quenzar1.svg:resources/quenzar1.svg \
+        share/metainfo/org.example.quenzar1.metainfo.xml:packaging/org.example.quenzar1.metainfo.xml \
         share/doc/quenzar1/README.md:README.md share/doc/quenzar1/LICENSE:LICENSE; do
         cmp -s "$prefix/${pair%%:*}" "$source_dir/${pair#*:}" || fail "${pair%%:*} differs from ${pair#*:}"
     done
+    zcat "$prefix/share/man/man1/quenzar1.1.gz" | cmp -s - "$source_dir/packaging/quenzar1.1" ||
+        fail "share/man/man1/quenzar1.1.gz differs from packaging/quenzar1.1"
     local f
     while read -r f; do
         cmp -s "$prefix/lib/quenzar1/$f" "$source_dir/$f" || fail "lib/quenzar1/$f differs from $f"

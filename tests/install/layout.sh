@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # An install to a prefix: the program's folder whole, the bin link, the desktop entry and the
-# icon it names, the docs, and nothing else.
+# icon it names, the software centres' metadata, the manual page, the docs, and nothing else.
 set -euo pipefail
 prefix=$1
 source_dir=$2
@@ -34,4 +34,19 @@ svg=$prefix/share/icons/hicolor/scalable/apps/quenzar1.svg
 xmllint --noout "$svg" || fail "the icon is not well-formed XML"
 root=$(xmllint --xpath 'concat(namespace-uri(/*), " ", local-name(/*))' "$svg")
 [ "$root" = "http://www.w3.org/2000/svg svg" ] || fail "the icon's root element is '$root', not an SVG"
-echo "layout, desktop entry and icon in $prefix are as expected"
+# What software centres read: valid AppStream (every hint counts, as for the desktop entry),
+# launching this desktop entry, for this version.
+metainfo=$prefix/share/metainfo/org.example.quenzar1.metainfo.xml
+report=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) ||
+    fail "appstreamcli validate: $report"
+launchable=$(xmllint --xpath 'string(/component/launchable[@type="desktop-id"])' "$metainfo")
+[ -f "$prefix/share/applications/$launchable" ] ||
+    fail "the metainfo launches '$launchable', which is not the installed desktop entry"
+release=$(xmllint --xpath 'string(/component/releases/release[1]/@version)' "$metainfo")
+version=$(sed -n 's/^project(Quenzar1 VERSION \([^ ]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+[ "$release" = "$version" ] || fail "the metainfo's latest release is $release, not $version"
+
+# The manual page, as man reads it: no warnings of groff's.
+warnings=$(man --warnings -l "$prefix/share/man/man1/quenzar1.1.gz" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "man --warnings: $warnings"
+echo "layout, desktop entry, icon, metainfo and manual page in $prefix are as expected"
