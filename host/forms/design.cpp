@@ -11,6 +11,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QSvgRenderer>
+#include <QtMath>
 
 namespace host::design {
 
@@ -176,22 +177,27 @@ QFont font(const Font &font)
 
 QPixmap picture(const QString &resource, int size)
 {
-    // Rendered at build time where it is drawn at this size (resources/render.cpp).
-    const QString rendered = QStringLiteral(":/rendered/%1-%2.png")
-                                 .arg(QFileInfo(resource).completeBaseName())
-                                 .arg(size);
-    if (QFile::exists(rendered)) {
+    // As many pixels as the screen shows for it: twice as many each way on a screen of double
+    // density, so that the picture stays sharp there.
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    if (ratio == 1.0) {
+        // Rendered at build time where it is drawn at this size (resources/render.cpp).
+        const QString rendered = QStringLiteral(":/rendered/%1-%2.png")
+                                     .arg(QFileInfo(resource).completeBaseName())
+                                     .arg(size);
         QPixmap pixmap;
-        if (pixmap.load(rendered))
+        if (QFile::exists(rendered) && pixmap.load(rendered))
             return pixmap;
     }
+    const int pixels = qCeil(size * ratio);
     QSvgRenderer renderer(resource);
-    QPixmap pixmap(size, size);
+    QPixmap pixmap(pixels, pixels);
     pixmap.fill(Qt::transparent);
     if (renderer.isValid()) {
         QPainter painter(&pixmap);
         renderer.render(&painter);
     }
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 

@@ -1,0 +1,129 @@
+// The windows on a screen of double density (run with QT_SCALE_FACTOR=2): every control keeps
+// its design place and size in device-independent pixels, as at 96 DPI, and the pictures and
+// pointers are drawn with the screen's pixels, twice as many each way, not scaled up.
+#include "host/forms/design.h"
+#include "host/forms/forms.h"
+#include "main_window/frmmain.h"
+#include "tests/fakes/fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// The SVG drawn straight at the given number of device pixels, for a screen of that ratio.
+QImage drawn(const QString &svg, int pixels, qreal ratio)
+{
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QSvgRenderer(svg).render(&painter);
+    painter.end();
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+} // namespace
+
+class tst_Density : public fakes::WindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(qFuzzyCompare(qApp->devicePixelRatio(), 2.0),
+            "runs at a device pixel ratio of 2 (QT_SCALE_FACTOR=2)");
+    }
+
+    void init() { startProgram(); }
+    void cleanup() { endProgram(); }
+
+    // One window of each kind: the main window, a fixed dialog, a tool window, a plug-in page.
+    void geometry_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("rect"); // at 96 DPI: twips / 15
+        // clang-format off
+        QTest::newRow("frmMain client")     << "frmMain"     << ""            << QRect(0, 0, 1018, 695);
+        QTest::newRow("frmMain Toolbar1")   << "frmMain"     << "Toolbar1"    << QRect(0, 0, 1018, 74);
+        QTest::newRow("frmMain Text1")      << "frmMain"     << "Text1"       << QRect(0, 72, 1017, 19);
+        QTest::newRow("frmMain Command1")   << "frmMain"     << "Command1"    << QRect(992, 72, 33, 17);
+        QTest::newRow("frmMain page area")  << "frmMain"     << "WebBrowser1" << QRect(0, 72, 1025, 617);
+        QTest::newRow("frmMain StatusBar2") << "frmMain"     << "StatusBar2"  << QRect(0, 678, 1018, 17);
+        QTest::newRow("frmAbout client")    << "frmAbout"    << ""            << QRect(0, 0, 382, 237);
+        QTest::newRow("frmAbout picIcon")   << "frmAbout"    << "picIcon"     << QRect(16, 16, 36, 36);
+        QTest::newRow("frmAbout rule")      << "frmAbout"    << "Line1(0)"    << QRect(7, 164, 370, 2);
+        QTest::newRow("frmAbout cmdOK")     << "frmAbout"    << "cmdOK"       << QRect(283, 175, 84, 23);
+        QTest::newRow("frmLinks client")    << "frmLinks"    << ""            << QRect(0, 0, 210, 133);
+        QTest::newRow("frmLinks Label2")    << "frmLinks"    << "Label2"      << QRect(8, 56, 193, 73);
+        QTest::newRow("frmMurmilo client")  << "frmMurmilo"  << ""            << QRect(0, 0, 313, 181);
+        QTest::newRow("frmMurmilo picture") << "frmMurmilo"  << "Picture1"    << QRect(0, 0, 33, 33);
+        QTest::newRow("frmMurmilo Command1")<< "frmMurmilo"  << "Command1"    << QRect(216, 136, 89, 33);
+        QTest::newRow("frmMurmilo2 Label1") << "frmMurmilo2" << "Label1"      << QRect(16, 8, 281, 113);
+        // clang-format on
+    }
+
+    void geometry()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QFETCH(QRect, rect);
+        auto *form = m_runtime->Show(named(window));
+        QVERIFY(form);
+        QWidget *widget
+            = control.isEmpty() ? form->client() : form->client()->findChild<QWidget *>(control);
+        QVERIFY2(widget, qPrintable(control));
+        if (control.isEmpty())
+            QCOMPARE(widget->size(), rect.size());
+        else
+            QCOMPARE(widget->geometry(), rect);
+    }
+
+    // The toolbar's pictures as its buttons draw them: 64 device pixels for their 32, drawn
+    // from the SVG at that size (a 32-pixel picture scaled up would differ from it).
+    void toolbarPictures()
+    {
+        auto *form = static_cast<frmMain *>(m_runtime->Show(named("frmMain")));
+        const QList<QToolButton *> buttons = form->Toolbar1->findChildren<QToolButton *>();
+        QCOMPARE(buttons.size(), 8);
+        for (QToolButton *button : buttons) {
+            const QPixmap shown = button->icon().pixmap(button->iconSize(), 2.0);
+            QCOMPARE(button->iconSize(), QSize(32, 32));
+            QCOMPARE(shown.size(), QSize(64, 64));
+            QCOMPARE(shown.devicePixelRatio(), 2.0);
+            const QString svg = QStringLiteral(":/toolbar/%1.svg").arg(button->objectName());
+            QVERIFY2(QFile::exists(svg), qPrintable(svg));
+            QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                drawn(svg, 64, 2.0));
+        }
+    }
+
+    // The program's own pointers: twice the pixels, the hot spot at the same place of the
+    // picture (Qt takes it in device-independent pixels and doubles it on the screen).
+    void pointers_data()
+    {
+        QTest::addColumn<int>("pointer");
+        QTest::newRow("pointing hand") << int(host::design::Pointer::PointingHand);
+        QTest::newRow("closed hand") << int(host::design::Pointer::ClosedHand);
+    }
+
+    void pointers()
+    {
+        QFETCH(int, pointer);
+        const auto p = host::design::Pointer(pointer);
+        const QCursor cursor = host::design::cursor(p);
+        QCOMPARE(cursor.shape(), Qt::BitmapCursor);
+        QCOMPARE(cursor.pixmap().size(), QSize(64, 64));
+        QCOMPARE(cursor.pixmap().devicePixelRatio(), 2.0);
+        QCOMPARE(cursor.hotSpot(), host::design::hotSpot(p));
+    }
+};
+
+QTEST_MAIN(tst_Density)
+#include "tst_density.moc"
