@@ -101,6 +101,7 @@ void frmMain::createControls()
     Text1->setObjectName("Text1");
     place(Text1, 0, 1080, 15255, 285);
     Text1->setToolTip(QStringLiteral("Address Bar"));
+    Text1->setAccessibleName(QStringLiteral("Address Bar"));
     Text1->setHideSelection(false);
     Text1->setFrame(false);
     applyLook(Text1, {0x80000007, 0x80000005, Pointer::IBeam, {}});

@@ -2,14 +2,48 @@
 
 #include "host/forms/design.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace host::design {
+
+namespace {
+
+// A screen reader reads the status line as a status bar whose name is its text.
+class AccessibleStatusBar : public QAccessibleWidget
+{
+public:
+    explicit AccessibleStatusBar(StatusBar *bar)
+        : QAccessibleWidget(bar, QAccessible::StatusBar)
+    { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name || t == QAccessible::Value)
+            return static_cast<StatusBar *>(widget())->SimpleText().left(2000);
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *accessibleStatusBar(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("host::design::StatusBar") && object->isWidgetType())
+        return new AccessibleStatusBar(static_cast<StatusBar *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 StatusBar::StatusBar(const QString &text, QWidget *parent)
     : QFrame(parent)
     , m_text(text)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleStatusBar);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setAutoFillBackground(true);
     windowedControl(this);
@@ -23,6 +57,9 @@ void StatusBar::setSimpleText(const QString &text)
         return;
     m_text = text;
     update();
+    // Told to a screen reader as the status line's new name, which it announces.
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void StatusBar::paintEvent(QPaintEvent *event)

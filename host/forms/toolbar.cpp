@@ -2,13 +2,32 @@
 
 #include "host/forms/design.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QIcon>
 
 namespace host::design {
 
+namespace {
+
+// A screen reader reads the toolbar as a tool bar, its buttons by their captions.
+QAccessibleInterface *accessibleToolbar(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("host::design::Toolbar") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::ToolBar);
+    return nullptr;
+}
+
+} // namespace
+
 Toolbar::Toolbar(QWidget *parent)
     : QFrame(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleToolbar);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFrameStyle(QFrame::NoFrame);
     setAutoFillBackground(true);
     windowedControl(this);
