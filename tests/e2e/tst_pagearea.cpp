@@ -103,6 +103,7 @@ private slots:
 
 private:
     void load(const QString &path, const QString &title);
+    void pageGoesFullscreen();
     QVariant js(const QString &script);
     QPoint centreOf(const QString &id);
     void click(const QString &id, Qt::MouseButton button = Qt::LeftButton,
@@ -730,7 +731,9 @@ void tst_PageArea::mouseLockAsks()
 
 // ---- Fullscreen, keys, find, print, context menu ----------------------------------------------
 
-void tst_PageArea::fullscreen()
+// A page whose button asks for the whole screen, loaded and clicked; its title says "full"
+// once the engine has granted it.
+void tst_PageArea::pageGoesFullscreen()
 {
     m_server.setPage("/video.html", "Video",
         clickPage("<button id=it onclick=\"document.documentElement.requestFullscreen()"
@@ -739,6 +742,13 @@ void tst_PageArea::fullscreen()
     load("/video.html", "Video");
     click("it");
     QTRY_COMPARE_WITH_TIMEOUT(title(), QString("full"), Timeout);
+}
+
+void tst_PageArea::fullscreen()
+{
+    pageGoesFullscreen();
+    if (QTest::currentTestFailed())
+        return;
     QWidget *full = m_browser->view()->window();
     QVERIFY(full != m_window);
     QTRY_VERIFY_WITH_TIMEOUT(full->isFullScreen(), Timeout);
@@ -753,13 +763,9 @@ void tst_PageArea::closedWhileFullscreen()
 {
     // The window a page area stands in may be closed while its page fills the screen: the
     // screen-filling window goes with it.
-    m_server.setPage("/video.html", "Video",
-        clickPage("<button id=it onclick=\"document.documentElement.requestFullscreen()"
-                  ".then(() => document.title = 'full', e => document.title = e.name)\">full"
-                  "</button>"));
-    load("/video.html", "Video");
-    click("it");
-    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("full"), Timeout);
+    pageGoesFullscreen();
+    if (QTest::currentTestFailed())
+        return;
     QPointer<QWidget> full = m_browser->view()->window();
     QVERIFY(full != m_window);
     delete m_window;
