@@ -46,10 +46,7 @@ if [ "$preset" != asan ]; then
     echo "== end-to-end tests under AddressSanitizer and UndefinedBehaviorSanitizer, leaks not checked"
     ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:detect_stack_use_after_return=1 \
     UBSAN_OPTIONS=print_stacktrace=1 \
-        tests asan -L e2e -LE wayland || status=1
-    # Not the Wayland runs yet: under the sanitizers tst_hardening_wayland aborted and
-    # tst_wayland's restored window missed its size once in two clean runs; they run unsanitized
-    # above.
+        tests asan -L e2e || status=1
 fi
 
 echo "== fuzzing GetKeyValue for a minute"

@@ -150,8 +150,16 @@ private slots:
         m_runtime = std::make_unique<host::Runtime>(*m_services, projectIdentity());
         describeProject(*m_runtime);
         m_main = m_runtime->Show<frmMain>();
-        QTRY_VERIFY(m_main->isMaximized());
-        QTRY_VERIFY(toplevel(m_main->windowTitle()));
+        // Maximized as the compositor shows it, not only as Qt asked: a state asked for before
+        // weston's answer to the first one arrives is compared with the state before it and
+        // never sent.
+        const auto maximized = [&] {
+            const auto t = toplevel(m_main->windowTitle());
+            const int bottom = QGuiApplication::primaryScreen()->size().height() - 1;
+            return m_main->isMaximized() && t && t->content.size() == m_main->size()
+                && t->surface.bottom() == bottom;
+        };
+        QTRY_VERIFY2(maximized(), qPrintable(describe(m_main)));
         QTRY_VERIFY(m_main->WebBrowser1->findChild<QWebEngineView *>());
     }
 
@@ -231,7 +239,7 @@ private slots:
             return t && !m_main->isMaximized()
                 && t->content.size() == design + QSize(0, m_main->menuBar()->height());
         };
-        QTRY_VERIFY(restored());
+        QTRY_VERIFY2(restored(), qPrintable(describe(m_main)));
         QCOMPARE(m_main->client()->size(), design);
         const QRect screen(QPoint(), QGuiApplication::primaryScreen()->size());
         QVERIFY(screen.contains(toplevel(m_main->windowTitle())->surface));

@@ -63,6 +63,24 @@ export QT_QPA_PLATFORM=wayland
 # it; Qt's compose input context, the one it takes on X11, reads no seat.
 export QT_IM_MODULE=compose
 
+# Qt 6.4's Wayland plugin (Debian 12 has 6.4.2) reads frame callbacks on a thread of its own and
+# does not lock against a window that is hidden or destroyed on the main thread at that moment:
+# the callback is then destroyed twice (libwayland's "wl_proxy_unref: Assertion `proxy->refcount
+# > 0' failed") or its handler runs on the freed window (a crash in handleFrameCallback). Later
+# Qt releases take the lock. Tests destroy many windows that are still drawing, so on a loaded
+# machine one run in a few dozen meets it; such a run, and only such a run, is run again, at
+# most twice. Any other failure, or the race three times over, fails the test.
+qt_frame_race() {
+    grep -q -e "wl_proxy_unref: Assertion \`proxy->refcount > 0' failed" \
+        -e 'QWaylandWindow::handleFrameCallback' "$1"
+}
 status=0
-"$@" || status=$?
+for attempt in 1 2 3; do
+    set +e
+    "$@" 2>&1 | tee "$scratch/output"
+    status=${PIPESTATUS[0]}
+    set -e
+    [ $status -ne 0 ] && qt_frame_race "$scratch/output" && [ $attempt -lt 3 ] || break
+    echo "wayland.sh: run $attempt met Qt 6.4's frame-callback race (see above); running it again" >&2
+done
 exit $status
