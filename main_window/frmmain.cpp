@@ -125,10 +125,19 @@ void frmMain::createControls()
     dock(Toolbar1, Align::Top);
     dock(StatusBar2, Align::Bottom);
 
-    // The tab order of the design; the toolbar, the labels and the status bars take no focus.
+    // The tab order of the design: the toolbar first, by its buttons; the labels and the
+    // status bars take no focus.
     Toolbar1->setFocusPolicy(Qt::NoFocus);
     StatusBar1->setFocusPolicy(Qt::NoFocus);
     StatusBar2->setFocusPolicy(Qt::NoFocus);
+    QWidget *previous = nullptr;
+    for (const Button &button : Toolbar1->buttons()) {
+        QWidget *widget = Toolbar1->buttonWidget(button.Key);
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+    QWidget::setTabOrder(previous, WebBrowser1);
     QWidget::setTabOrder(WebBrowser1, Text1);
     QWidget::setTabOrder(Text1, Combo1);
     QWidget::setTabOrder(Combo1, Command1);

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -76,6 +78,21 @@ Form::Form(Runtime &runtime, const FormDesign &design)
     }
     // fitToDesign() adds the menu bar, once the window has made it.
     setWindowIcon(design.hasIcon ? design::programIcon() : design::noIcon());
+
+    // The menu captions carry no access keys, so a keyboard reaches the menus the way Linux
+    // desktops offer for that: F10 opens the first one, the arrows go on from there.
+    auto *openMenus = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(openMenus, &QShortcut::activated, this, [this] {
+        auto *bar = qobject_cast<QMenuBar *>(menuWidget());
+        if (!bar || bar->isHidden())
+            return;
+        for (QAction *menu : bar->actions()) {
+            if (menu->isVisible() && menu->isEnabled() && menu->menu()) {
+                bar->setActiveAction(menu);
+                return;
+            }
+        }
+    });
 }
 
 Form::~Form() = default;

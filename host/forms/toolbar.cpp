@@ -5,6 +5,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QIcon>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+#include <QToolButton>
 
 namespace host::design {
 
@@ -17,6 +20,38 @@ QAccessibleInterface *accessibleToolbar(const QString &className, QObject *objec
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::ToolBar);
     return nullptr;
 }
+
+// A flat button shows no focus of its own in the desktop styles; one reached by Tab draws the
+// style's focus frame, so that a keyboard user sees which one Space presses.
+class ToolbarButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        m_byKeyboard
+            = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QToolButton::focusInEvent(event);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QToolButton::paintEvent(event);
+        if (!hasFocus() || !m_byKeyboard)
+            return;
+        QStylePainter painter(this);
+        QStyleOptionFocusRect frame;
+        frame.initFrom(this);
+        frame.rect = rect().adjusted(2, 2, -2, -2);
+        frame.backgroundColor = palette().color(QPalette::Button);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
+    }
+
+private:
+    bool m_byKeyboard = false;
+};
 
 } // namespace
 
@@ -35,7 +70,7 @@ Toolbar::Toolbar(QWidget *parent)
 
 QToolButton *Toolbar::addButton(const Button &button, int width, int height)
 {
-    auto *widget = new QToolButton(this);
+    auto *widget = new ToolbarButton(this);
     widget->setObjectName(button.Key);
     widget->setText(button.Caption);
     widget->setToolTip(button.ToolTip);
@@ -43,7 +78,9 @@ QToolButton *Toolbar::addButton(const Button &button, int width, int height)
     widget->setIconSize(QSize(32, 32));
     widget->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     widget->setAutoRaise(true);
-    widget->setFocusPolicy(Qt::NoFocus);
+    // A tab stop for the keyboard (Space presses it), while a click leaves the focus where it
+    // was, as with the mouse on the original.
+    widget->setFocusPolicy(Qt::TabFocus);
     widget->setGeometry(twipsToPixels(m_nextLeft), 0, twipsToPixels(width), twipsToPixels(height));
     m_nextLeft += width;
     m_buttons.push_back(button);

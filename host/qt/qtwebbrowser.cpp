@@ -418,8 +418,63 @@ void QtWebBrowser::hideEvent(QHideEvent *event)
 
 // ---- The renderer watch -----------------------------------------------------------------------
 
+// The engine makes its view, and the view the widget that draws the page (anew when the page
+// moves to another renderer), after the window set its tab order, and the view comes back from
+// the fullscreen window; Qt puts such a widget at the end of the window's focus chain, where
+// Tab would reach the page after the window's last control. Put the widgets of the page area
+// back in a row where the area stands: the page, then the find bar.
+void QtWebBrowser::placeInTabOrder()
+{
+    m_placing = false;
+    // Qt orders only widgets that take the focus, and the area itself hands it on: the row
+    // follows the last one before the area.
+    QWidget *after = previousInFocusChain();
+    while (after != this && (after->focusPolicy() == Qt::NoFocus || isAncestorOf(after)))
+        after = after->previousInFocusChain();
+    if (after == this)
+        return; // nothing else in the window takes the focus
+    const auto follow = [&after](QWidget *widget) {
+        QWidget::setTabOrder(after, widget);
+        after = widget;
+    };
+    if (m_view && isAncestorOf(m_view)) {
+        // The view hands the focus on to the widget it draws in, and Qt counts the view's own
+        // place in the chain as that widget's. Setting a view's proxy brings the view to the
+        // proxy's place.
+        QWidget *drawing = m_view->focusProxy();
+        if (drawing && m_view->isAncestorOf(drawing) && drawing->focusPolicy() != Qt::NoFocus) {
+            follow(drawing);
+            m_view->setFocusProxy(nullptr);
+            m_view->setFocusProxy(drawing);
+        }
+    }
+    // Then the find bar.
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        if (!widget->isWindow() && !widget->focusProxy() && widget->focusPolicy() != Qt::NoFocus
+            && !(m_view && (widget == m_view || m_view->isAncestorOf(widget))))
+            follow(widget);
+    }
+}
+
+void QtWebBrowser::widgetAdded(const QChildEvent *event)
+{
+    // Once the new widget is made whole, and once for a burst of them.
+    if (event->added() && event->child()->isWidgetType() && !m_placing) {
+        m_placing = true;
+        QMetaObject::invokeMethod(this, &QtWebBrowser::placeInTabOrder, Qt::QueuedConnection);
+    }
+}
+
+void QtWebBrowser::childEvent(QChildEvent *event)
+{
+    WebBrowser::childEvent(event);
+    widgetAdded(event);
+}
+
 bool QtWebBrowser::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_view && event->type() == QEvent::ChildAdded)
+        widgetAdded(static_cast<QChildEvent *>(event));
     if (watched == m_exposing && event->type() == QEvent::Expose && m_exposing->isExposed()) {
         m_exposing->removeEventFilter(this);
         m_exposing.clear();

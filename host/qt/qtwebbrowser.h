@@ -91,6 +91,11 @@ private:
     // open, and the page's further ones: nobody could answer them.
     void hideEvent(QHideEvent *event) override;
 
+    // The page area is one stop of its window's tab order, where the window put it.
+    void placeInTabOrder();
+    void widgetAdded(const QChildEvent *event);
+    void childEvent(QChildEvent *event) override;
+
     // The renderer watch: a probe while a load waits or the user acts on the page.
     bool eventFilter(QObject *watched, QEvent *event) override;
     void probe();
@@ -116,6 +121,7 @@ private:
     quint64 m_answered = 0; // the last probe answered
     QElapsedTimer m_unanswered; // since the oldest probe still unanswered
     bool m_asking = false;
+    bool m_placing = false; // a placeInTabOrder() is queued
 
     friend class View;
 };

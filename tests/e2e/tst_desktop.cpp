@@ -275,6 +275,44 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), owner);
     }
 
+    // Tab goes round the main window in the design's order, the toolbar's buttons first and the
+    // page area as one stop, also once the engine has made the widgets it draws the page in;
+    // F10 opens the menus wherever the focus is.
+    void keyboardRound()
+    {
+        const auto where = [&]() -> QString {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus)
+                return QStringLiteral("(none)");
+            return m_main->WebBrowser1->isAncestorOf(focus) ? QStringLiteral("WebBrowser1")
+                                                            : focus->objectName();
+        };
+        m_main->Text1->setFocus(Qt::MouseFocusReason);
+        QStringList round;
+        for (int i = 0; i < 12; ++i) {
+            const QString before = where();
+            x11::key(QStringLiteral("Tab"));
+            QTRY_VERIFY(where() != before);
+            round << where();
+        }
+        QCOMPARE(round,
+            QStringList({"Command1", "Command2", "keyBack", "keyForward", "keyReload", "keyHome",
+                "keySearch", "keyPron", "keyStop", "keyClear", "WebBrowser1", "Text1"}));
+
+        for (const QString &from : {QStringLiteral("Text1"), QStringLiteral("WebBrowser1")}) {
+            if (from == "WebBrowser1")
+                x11::key(QStringLiteral("shift+Tab"));
+            QTRY_COMPARE(where(), from);
+            x11::key(QStringLiteral("F10"));
+            QTRY_COMPARE(QApplication::activePopupWidget(), m_main->FileMnu);
+            // The first Esc closes the menu and leaves its title lit, the second the menu bar.
+            x11::key(QStringLiteral("Escape"));
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+            x11::key(QStringLiteral("Escape"));
+            QTRY_COMPARE(where(), from);
+        }
+    }
+
     // The Crap Mode box asks Yes or No and has no Cancel: Esc and its close box leave it open,
     // only its buttons answer.
     void yesNoBoxHasNoCancel()

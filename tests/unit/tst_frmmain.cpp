@@ -165,13 +165,53 @@ private slots:
     void tabOrder()
     {
         QStringList order;
-        QWidget *w = m_form->WebBrowser1;
+        QWidget *first = m_form->Toolbar1->buttonWidget("keyBack");
+        QWidget *w = first;
         do {
             if (w->isVisibleTo(m_form) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled())
                 order << w->objectName();
             w = w->nextInFocusChain();
-        } while (w != m_form->WebBrowser1);
-        QCOMPARE(order, QStringList({"WebBrowser1", "Text1", "Command1", "Command2"}));
+        } while (w != first);
+        QCOMPARE(order,
+            QStringList({"keyBack", "keyForward", "keyReload", "keyHome", "keySearch", "keyPron",
+                "keyStop", "keyClear", "WebBrowser1", "Text1", "Command1", "Command2"}));
+    }
+
+    // What the mouse does on the window, done from the keyboard alone, starting where the
+    // focus is when the window opens (the page area): the toolbar's buttons and GO! by Tab and
+    // Space, the menus by F10 and the arrows.
+    void keyboardAlone_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("GO! by Space") << "Tab Tab Space" << QStringList {"Navigate(http://)"};
+        QTest::newRow("Back, after GO! and Lanch")
+            << "Tab Tab Tab Tab Space" << QStringList {"GoBack"};
+        QTest::newRow("Stop, backwards") << "Shift+Tab Shift+Tab Space" << QStringList {"Stop"};
+        QTest::newRow("Refresh Page by F10") << "F10 Right Down Return" << QStringList {"Refresh"};
+        QTest::newRow("Back by F10, leftwards")
+            << "F10 Left Left Down Return" << QStringList {"GoBack"};
+        QTest::newRow("F10 from the address box")
+            << "Tab F10 Left Left Up Up Up Return" << QStringList {"GoHome"};
+        QTest::newRow("F10 and Escape") << "F10 Down Escape Escape" << QStringList();
+    }
+
+    void keyboardAlone()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QStringList, calls);
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        QCOMPARE(QApplication::focusWidget(), m_form->WebBrowser1);
+        for (const QString &key : keys.split(' ')) {
+            const QKeyCombination k = QKeySequence(key)[0];
+            QWidget *to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                            : QApplication::focusWidget();
+            QVERIFY2(to, qPrintable(key));
+            QTest::keyClick(to, k.key(), k.keyboardModifiers());
+        }
+        QCOMPARE(m_services->browser()->log, calls);
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void toolbarButtons()
