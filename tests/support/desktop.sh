@@ -6,6 +6,9 @@
 #
 #   desktop.sh COMMAND [ARGS...]
 #
+# DESKTOP_DPI=192 makes it a screen of that density: the server reports it, and its resources
+# carry Xft.dpi, which is how GNOME, KDE and Xfce tell their programs the density they chose.
+#
 # openbox runs with its stock configuration and keeps its log and session in the scratch folder
 # (the user's own ~/.config and ~/.cache are neither read nor written), and the test
 # starts only once the window manager has taken the screen, so the first window it shows is
@@ -35,7 +38,8 @@ trap 'exit 130' INT TERM
 
 # The server picks a free display number itself and writes it once it accepts connections.
 : >"$scratch/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
+dpi=${DESKTOP_DPI:-96}
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi "$dpi" -nolisten tcp -noreset \
     3>>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 number=''
@@ -51,7 +55,10 @@ if [ -z "$number" ]; then
     exit 1
 fi
 export DISPLAY=":$number"
-unset WAYLAND_DISPLAY XAUTHORITY
+unset WAYLAND_DISPLAY XAUTHORITY DESKTOP_DPI
+if [ "$dpi" != 96 ]; then
+    xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s\n' "$dpi")"
+fi
 
 mkdir -p "$scratch/config" "$scratch/cache" "$scratch/data"
 XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data" \

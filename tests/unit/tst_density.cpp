@@ -1,13 +1,17 @@
-// The windows on a screen of double density (run with QT_SCALE_FACTOR=2): every control keeps
-// its design place and size in device-independent pixels, as at 96 DPI, and the pictures and
-// pointers are drawn with the screen's pixels, twice as many each way, not scaled up.
+// The windows on a screen of double density (run with QT_SCALE_FACTOR=2, and on an X server at
+// 192 dpi): every control keeps its design place and size in device-independent pixels, as at
+// 96 DPI, and the pictures and pointers are drawn with the screen's pixels, twice as many each
+// way, not scaled up.
 #include "host/forms/design.h"
 #include "host/forms/forms.h"
+#include "host/forms/statusbar.h"
 #include "main_window/frmmain.h"
 #include "tests/fakes/fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTest>
@@ -37,7 +41,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(qFuzzyCompare(qApp->devicePixelRatio(), 2.0),
-            "runs at a device pixel ratio of 2 (QT_SCALE_FACTOR=2)");
+            "runs at a device pixel ratio of 2 (QT_SCALE_FACTOR=2, or Xft.dpi 192)");
     }
 
     void init() { startProgram(); }
@@ -102,6 +106,58 @@ private slots:
             QCOMPARE(shown.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
                 drawn(svg, 64, 2.0));
         }
+    }
+
+    // The texts as the controls measure them take the room they take at 96 DPI, so none is cut
+    // off that is whole there: a density taken for a larger font (a 192-dpi screen read as
+    // 192 logical dpi) would double them.
+    void textsKeepTheirRoom_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char *window : {"frmMain", "frmAbout", "frmLinks", "frmMurmilo", "frmMurmilo2"})
+            QTest::newRow(window) << window;
+    }
+
+    void textsKeepTheirRoom()
+    {
+        QFETCH(QString, window);
+        auto *form = m_runtime->Show(named(window));
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QImage at96(1, 1, QImage::Format_ARGB32);
+        at96.setDotsPerMeterX(qRound(96 / 0.0254));
+        at96.setDotsPerMeterY(qRound(96 / 0.0254));
+        int texts = 0;
+        for (QWidget *control : form->client()->findChildren<QWidget *>()) {
+            QString text;
+            bool wraps = false;
+            if (auto *label = qobject_cast<QLabel *>(control)) {
+                text = label->text();
+                wraps = label->wordWrap();
+            } else if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+                text = button->text();
+            } else if (auto *bar = qobject_cast<host::design::StatusBar *>(control)) {
+                text = bar->SimpleText();
+            }
+            if (text.isEmpty() || !control->isVisibleTo(form))
+                continue;
+            ++texts;
+            const QRectF room(control->contentsRect());
+            const auto need = [&](const QFontMetricsF &metrics) {
+                return wraps ? metrics.boundingRect(room, Qt::TextWordWrap, text).size()
+                             : QSizeF(metrics.horizontalAdvance(text), metrics.height());
+            };
+            const QSizeF here = need(QFontMetricsF(control->font(), control));
+            const QSizeF there = need(QFontMetricsF(control->font(), &at96));
+            QVERIFY2(
+                qAbs(here.width() - there.width()) < 1 && qAbs(here.height() - there.height()) < 1,
+                qPrintable(QStringLiteral("%1: %2x%3 here, %4x%5 at 96 DPI")
+                               .arg(control->objectName())
+                               .arg(here.width())
+                               .arg(here.height())
+                               .arg(there.width())
+                               .arg(there.height())));
+        }
+        QVERIFY(texts > 0);
     }
 
     // The program's own pointers: twice the pixels, the hot spot at the same place of the
