@@ -1,7 +1,8 @@
 """Reads the running program's accessibility tree over AT-SPI, as a screen reader does, and
 compares it with what a user must hear: the window by its caption, the toolbar's buttons by
 their captions, the address box, GO!, the status lines as status bars, the page area as the
-document, the menus; then opens About through its menu item's action and reads that window."""
+document, the menus; then opens the secondary windows through their menu items' actions (and
+the second plug-in page through Next) and reads each by its caption, buttons and labels."""
 import sys
 import time
 
@@ -20,7 +21,8 @@ def walk(node, found, depth=0):
     return found
 
 
-def program(title, seconds=30):
+def window(title, seconds=30):
+    """The program's application node and its frame of that caption, once it is on the bus."""
     desktop = pyatspi.Registry.getDesktop(0)
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -29,9 +31,9 @@ def program(title, seconds=30):
             if app is not None and app.name == "Quenzar1":
                 for role, name, node in walk(app, []):
                     if role == "frame" and name == title:
-                        return app
+                        return app, node
         time.sleep(0.2)
-    return None
+    return None, None
 
 
 def missing(nodes, expected):
@@ -47,28 +49,48 @@ MAIN = [("frame", "--==[ Quenzar1 ]==--"), ("tool bar", "")] + [
     ("menu item", "File"), ("menu item", "View"), ("menu item", "Navigate"),
     ("menu item", "Quenzar"), ("menu item", "Exit"), ("menu item", "About"),
 ]
-ABOUT = [("frame", "About Quenzar1"), ("push button", "OK"), ("push button", "System Info..."),
-         ("label", "Quenzar1"), ("label", "Version 0.0.1")]
+# Each secondary window: the action that opens it (a menu item of the main window, or a button
+# of a window read before), its caption, and its buttons and labels.
+SECONDARY = [
+    (("menu item", "About"), "About Quenzar1",
+     [("push button", "OK"), ("push button", "System Info..."), ("label", "Quenzar1"),
+      ("label", "Version 0.0.1")]),
+    (("menu item", "Cool Links"), "Cool Links",
+     [("label", "Get Paid to use the internet"), ("label", "Velcro Comet official homepage!")]),
+    (("menu item", "Plugins"), "Quenzar Plug-ins: Murmilo",
+     [("push button", "Next"), ("push button", "Cancel"), ("label", "Murmilo"),
+      ("label", "A Plugin for Quenzar")]),
+    (("push button", "Next"), "Quenzar Plugins: Murmilo (2)", [("push button", "OK")]),
+]
 
 
 def main():
-    app = program("--==[ Quenzar1 ]==--")
+    app, frame = window("--==[ Quenzar1 ]==--")
     if app is None:
         print("FAIL: the program's main window is not on the accessibility bus")
         return 1
-    nodes = walk(app, [])
+    main_nodes = nodes = walk(frame, [])
+    read = len(nodes)
     failures = missing(nodes, MAIN)
-    about = [node for role, name, node in nodes if role == "menu item" and name == "About"]
-    if about:
-        about[0].queryAction().doAction(0)
-        if program("About Quenzar1", 15) is None:
-            failures.append(("frame", "About Quenzar1"))
-        else:
-            failures += missing(walk(app, []), ABOUT)
+    for (role, name), caption, expected in SECONDARY:
+        # A menu item of the main window, or a button of the window read last.
+        within = main_nodes if role == "menu item" else nodes
+        opener = [node for r, n, node in within if (r, n) == (role, name)]
+        if not opener:
+            failures.append((role, name))
+            continue
+        opener[0].queryAction().doAction(0)
+        app, frame = window(caption, 15)
+        if frame is None:
+            failures.append(("frame", caption))
+            break
+        nodes = walk(frame, [])
+        read += len(nodes)
+        failures += missing(nodes, expected)
     for role, name in failures:
         print("FAIL: no %s named %r" % (role, name))
     if not failures:
-        print("the accessibility tree has every control of the table (%d nodes read)" % len(nodes))
+        print("the accessibility tree has every control of the tables (%d nodes read)" % read)
     return 1 if failures else 0
 
 
