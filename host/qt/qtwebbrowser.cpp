@@ -216,6 +216,7 @@ void QtWebBrowser::ensureEngine()
         m_page, &QWebEnginePage::fullScreenRequested, this, &QtWebBrowser::onFullScreenRequested);
     connect(m_page, &QWebEnginePage::printRequested, this, &QtWebBrowser::print);
     m_view->installEventFilter(this);
+    queuePlaceInTabOrder();
 }
 
 QtWebBrowser::View *QtWebBrowser::engineView()
@@ -458,11 +459,18 @@ void QtWebBrowser::placeInTabOrder()
 
 void QtWebBrowser::widgetAdded(const QChildEvent *event)
 {
+    // Only once the engine is there: before, the window orders the area's own widgets.
+    if (m_view && event->added() && event->child()->isWidgetType())
+        queuePlaceInTabOrder();
+}
+
+void QtWebBrowser::queuePlaceInTabOrder()
+{
     // Once the new widget is made whole, and once for a burst of them.
-    if (event->added() && event->child()->isWidgetType() && !m_placing) {
-        m_placing = true;
-        QMetaObject::invokeMethod(this, &QtWebBrowser::placeInTabOrder, Qt::QueuedConnection);
-    }
+    if (m_placing)
+        return;
+    m_placing = true;
+    QMetaObject::invokeMethod(this, &QtWebBrowser::placeInTabOrder, Qt::QueuedConnection);
 }
 
 void QtWebBrowser::childEvent(QChildEvent *event)

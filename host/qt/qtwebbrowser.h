@@ -94,6 +94,7 @@ private:
     // The page area is one stop of its window's tab order, where the window put it.
     void placeInTabOrder();
     void widgetAdded(const QChildEvent *event);
+    void queuePlaceInTabOrder();
     void childEvent(QChildEvent *event) override;
 
     // The renderer watch: a probe while a load waits or the user acts on the page.
@@ -106,6 +107,7 @@ private:
 
     BrowserContext &m_context;
     View *m_view = nullptr;
+    bool m_placing = false; // a placeInTabOrder() is queued
     WebPage *m_page = nullptr;
     QPointer<QWindow> m_exposing; // the window whose first expose starts the engine
     Navigation m_navigation;
@@ -121,7 +123,6 @@ private:
     quint64 m_answered = 0; // the last probe answered
     QElapsedTimer m_unanswered; // since the oldest probe still unanswered
     bool m_asking = false;
-    bool m_placing = false; // a placeInTabOrder() is queued
 
     friend class View;
 };
