@@ -179,11 +179,30 @@ def rollup(pid):
     return fields
 
 
+def kind(pid):
+    """The part of the tree a process is: the program itself, or the engine's --type= helper."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            args = f.read().split(b"\0")
+    except OSError:
+        return "gone"
+    for arg in args:
+        if arg.startswith(b"--type="):
+            return arg[len(b"--type="):].decode(errors="replace")
+    return "program"
+
+
 def memory(pid):
-    rollups = [r for r in (rollup(p) for p in descendants(pid)) if r]
+    pairs = [(p, r) for p, r in ((p, rollup(p)) for p in descendants(pid)) if r]
+    rollups = [r for _, r in pairs]
     total = lambda *names: sum(r.get(n, 0) for r in rollups for n in names)
+    by_kind = {}
+    for p, r in pairs:
+        k = kind(p)
+        by_kind[k] = by_kind.get(k, 0) + r.get("Private_Clean", 0) + r.get("Private_Dirty", 0)
     return {
         "uss_kb": total("Private_Clean", "Private_Dirty"),
+        "uss_kb_by_kind": by_kind,
         "pss_anon_kb": total("Pss_Anon"),
         "pss_kb": total("Pss"),
         "processes": len(rollups),
@@ -576,6 +595,16 @@ def main():
             values += [statistics.median(r["moments"].get(w, float("nan")) for r in recs)
                        for w in ("shown", "go", "loaded")]
             say("  %-6s %s" % (program, "  ".join("%.1f" % v for v in values)))
+        say("")
+        say("USS by part of the process tree, small page, MB (medians)")
+        for program in ("bare", "shell"):
+            recs = [r for r in cold.get(("small", program), []) if "uss_kb_by_kind" in
+                    r.get("memory", {})]
+            kinds = sorted({k for r in recs for k in r["memory"]["uss_kb_by_kind"]})
+            say("  %-6s %s" % (program, "  ".join(
+                "%s %.1f" % (k, statistics.median(
+                    r["memory"]["uss_kb_by_kind"].get(k, 0) for r in recs) / 1024)
+                for k in kinds)))
     say("")
     pictures = plot(results, stamp, cold, growth)
     elapsed = time.monotonic() - started
