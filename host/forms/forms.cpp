@@ -191,9 +191,13 @@ void Form::changeEvent(QEvent *event)
     }
     // On X11 the page engine's surface makes the window map without the maximized state it
     // asked for, and the window manager then reports it normal before the user could have
-    // done anything: ask once more, now that the window is mapped.
+    // done anything: ask once more, now that the window is mapped. Only that report is in
+    // doubt: a state the program asked for is meant, and a Wayland compositor maps a window
+    // in the state asked before its first picture, so there a normal state is the user's
+    // (through the title bar Qt draws) and must stay.
     m_confirmMaximized = false;
-    if (!isMinimized())
+    if (event->spontaneous() && !isMinimized()
+        && QGuiApplication::platformName() == QLatin1String("xcb"))
         QTimer::singleShot(0, this, [this] { showMaximized(); });
 }
 

@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
+#include <QWindow>
 
 namespace {
 
@@ -228,18 +229,21 @@ private slots:
         QVERIFY(toplevel(m_main->windowTitle()));
     }
 
-    // Restored, the main window has the design's client area below its menu bar; where it
-    // stands is the compositor's choice (weston: not centred, and no client can ask it to).
+    // Restored, the main window has the design's client area below its menu bar, and stays
+    // so; where it stands is the compositor's choice (weston: not centred, and no client can
+    // ask it to). Restored as the title bar's button does it, through the window: the widget
+    // hears of it only when the compositor's answer comes.
     void restoredMainWindow()
     {
         const QSize design(1018, 695); // 15270 by 10425 twips at 15 twips a pixel
-        m_main->showNormal();
+        m_main->windowHandle()->showNormal();
         const auto restored = [&] {
             const auto t = toplevel(m_main->windowTitle());
             return t && !m_main->isMaximized()
                 && t->content.size() == design + QSize(0, m_main->menuBar()->height());
         };
         QTRY_VERIFY2(restored(), qPrintable(describe(m_main)));
+        QVERIFY2(!QTest::qWaitFor([&] { return !restored(); }, 1000), qPrintable(describe(m_main)));
         QCOMPARE(m_main->client()->size(), design);
         const QRect screen(QPoint(), QGuiApplication::primaryScreen()->size());
         QVERIFY(screen.contains(toplevel(m_main->windowTitle())->surface));
