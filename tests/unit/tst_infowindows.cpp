@@ -439,6 +439,8 @@ private slots:
         RUN(open);
         QPointer<host::Form> first = loaded(window);
         QVERIFY(QTest::qWaitForWindowExposed(first));
+        // The place is the frame's, which Qt knows once the window manager has framed the window.
+        QTRY_VERIFY(first->frameGeometry() != first->geometry());
         const QPoint placed = first->pos();
         if (place == "stored")
             atStoredPlace(first);
@@ -459,6 +461,7 @@ private slots:
             QTRY_COMPARE(x11::frameGeometry(again->winId()).topLeft(), dragged);
         } else {
             QCOMPARE(loads(window), 2);
+            QTRY_VERIFY(again->frameGeometry() != again->geometry());
             QCOMPARE(again->pos(), placed);
             if (place == "stored")
                 atStoredPlace(again);
