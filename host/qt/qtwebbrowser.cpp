@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDataStream>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -217,6 +218,14 @@ void QtWebBrowser::ensureEngine()
     connect(m_page, &QWebEnginePage::printRequested, this, &QtWebBrowser::print);
     m_view->installEventFilter(this);
     queuePlaceInTabOrder();
+    // The page's renderer process starts now rather than with the first navigation, which
+    // would wait for it. Qt starts a page that is shown from a zero timer, and a command queued
+    // while the engine was starting (GO! clicked meanwhile) comes before that timer; writing
+    // out the page's history starts it at once, the same way, and nothing else: no navigation,
+    // no script, none of the page area's events.
+    QByteArray history;
+    QDataStream stream(&history, QIODevice::WriteOnly);
+    stream << *m_page->history();
 }
 
 QtWebBrowser::View *QtWebBrowser::engineView()

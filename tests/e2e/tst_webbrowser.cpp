@@ -73,6 +73,7 @@ private slots:
     void cleanup();
 
     void engineSetup();
+    void rendererStartsWithTheEngine();
 
     void navigate_data();
     void navigate() { runScenario(); }
@@ -230,6 +231,21 @@ void tst_WebBrowser::engineSetup()
     QCOMPARE(m_browser->view()->page()->profile(), profile);
     QVERIFY(m_browser->view()->page()->profile() != QWebEngineProfile::defaultProfile());
     QTRY_COMPARE(m_browser->view()->geometry(), m_browser->rect());
+}
+
+// The page's renderer starts with the engine, not with the first navigation, which would wait
+// for it; even a page area not shown yet has it. Starting it is none of the page area's events.
+void tst_WebBrowser::rendererStartsWithTheEngine()
+{
+    QtWebBrowser hidden(nullptr, *m_context);
+    QStringList events;
+    connect(&hidden, &host::WebBrowser::DownloadBegin, this, [&] { events << Begin; });
+    connect(&hidden, &host::WebBrowser::NavigateComplete2, this,
+        [&](const QString &url) { events << committed(url); });
+    QWebEnginePage *page = hidden.view()->page();
+    QTRY_VERIFY(page->renderProcessPid() > 0);
+    QCOMPARE(page->url(), QUrl());
+    QCOMPARE(events, QStringList());
 }
 
 // ---- The scenario runner ----------------------------------------------------------------------
