@@ -10,7 +10,7 @@ BUILD := $(BUILD_ROOT)/$(PRESET)
 JOBS ?= $(shell nproc)
 export BUILD_ROOT
 
-.PHONY: all setup setup-test configure build run test bench fuzz package clean
+.PHONY: all setup setup-test setup-bench configure build run test bench fuzz package clean
 
 all: build
 
@@ -19,6 +19,9 @@ setup:
 
 setup-test:
 	@bash scripts/setup.sh test
+
+setup-bench:
+	@bash scripts/setup.sh bench
 
 configure: setup
 	@if [ ! -f $(BUILD)/build.ninja ]; then cmake --preset $(PRESET) -B $(BUILD); fi
@@ -39,7 +42,7 @@ package: build
 # The benchmarks of the shell against the bare engine view, built in the same build (PRESET=release
 # measures an optimised one). Prints the table; it, the records and the pictures go to
 # bench/results/ ($(BUILD_ROOT)/bench-results/ where the checkout cannot be written).
-bench: setup-test build
+bench: setup-bench build
 	cmake --build $(BUILD) -j $(JOBS) --target quenzar1_bench_bare quenzar1_bench_driver
 	@bash bench/run $(BUILD)
 

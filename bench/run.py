@@ -12,6 +12,11 @@ Memory is read from /proc, summed over smaps_rollup of the program and all its d
 engine's helper processes): USS (Private_Clean + Private_Dirty) and Pss_Anon, which other
 processes on the machine do not move, beside PSS; and the main process's VmHWM.
 
+A peer, for information only: Falkon (a Debian package, on Qt 5's engine) opens the same small
+page in a private window of its own, interleaved with the pairs; its moments come from outside,
+as a user sees them: the window manager's list of windows (the moment the window is managed,
+read the same way for all three programs) and the page's beacon.
+
 Each ratio comes with a 95% confidence interval from a bootstrap over the paired runs (the
 cold runs of both programs are interleaved A B, so run i of each is a pair); a goal is "ok" when
 the whole interval meets it, "MISSED" when none of it does, and "not decided" otherwise.
@@ -29,6 +34,7 @@ import signal
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -294,6 +300,117 @@ class Run:
             self.record.setdefault("problems", []).append("killed")
 
 
+# ---- Seen from outside: the window manager's windows, and the peer ---------------------------
+
+class Windows:
+    """The moments windows join the window manager's list (_NET_CLIENT_LIST on the root window,
+    which openbox updates when it manages a window), on the launch's clock."""
+
+    def __init__(self):
+        self.seen = []  # (monotonic ns, window id)
+        self.lock = threading.Lock()
+        self.proc = None
+        if shutil.which("xprop") and os.environ.get("DISPLAY"):
+            self.proc = subprocess.Popen(["xprop", "-root", "-spy", "_NET_CLIENT_LIST"],
+                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                         text=True, bufsize=1)
+            threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        known = set()
+        for line in self.proc.stdout:
+            arrived = time.monotonic_ns()
+            ids = set(w.rstrip(",") for w in line.split() if w.startswith("0x"))
+            # Whose it is, asked at once: the window may be gone by the time the run ends.
+            new = [(arrived, w, self.pid_of(w)) for w in sorted(ids - known)]
+            with self.lock:
+                self.seen.extend(new)
+            known = ids
+
+    @staticmethod
+    def pid_of(window):
+        out = subprocess.run(["xprop", "-id", window, "_NET_WM_PID"], capture_output=True,
+                             text=True).stdout
+        digits = out.rsplit("=", 1)[-1].strip()
+        return int(digits) if digits.isdigit() else None
+
+    def first_managed(self, launch_ns, pids):
+        """Milliseconds from the launch to the first window of these processes managed."""
+        with self.lock:
+            for t, _, pid in self.seen:
+                if t >= launch_ns and pid in pids:
+                    return (t - launch_ns) / 1e6
+        return None
+
+    def close(self):
+        if self.proc:
+            self.proc.kill()
+
+
+PEER = "falkon"
+
+
+def peer_version():
+    try:
+        out = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", PEER], capture_output=True,
+                             text=True).stdout.strip()
+    except OSError:
+        out = ""
+    return out or "?"
+
+
+class PeerRun:
+    """One cold start of the peer on the small page: launched with the page's address in a
+    private window, in a home folder of its own (made by the warm-up run, kept for the others,
+    so that only the first run makes a profile); ended once its memory is read."""
+
+    def __init__(self, url, home, server, rid, windows, log, limit_s=60, settle_s=1.0):
+        self.record = {"moments": {}, "ok": False}
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"))
+        if os.geteuid() == 0:
+            # Qt's engine does not start as root with its sandbox on.
+            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        launch = time.monotonic_ns()
+        self.launch = launch
+        proc = subprocess.Popen([PEER, "--no-remote", "--private-browsing", "--no-extensions",
+                                 url], stdin=subprocess.DEVNULL, stdout=log, stderr=log, env=env)
+        deadline = time.monotonic() + limit_s
+        beacon = None
+        while time.monotonic() < deadline and proc.poll() is None:
+            with server.lock:
+                got = server.beacons.get(rid)
+            if got:
+                beacon = got[0][0]
+                break
+            time.sleep(0.005)
+        tree = descendants(proc.pid)
+        if beacon is not None:
+            self.record["beacon"] = (beacon - launch) / 1e6
+            time.sleep(max(0.0, beacon / 1e9 + settle_s - time.monotonic()))
+            self.record["memory"] = memory(proc.pid)
+            tree = descendants(proc.pid)
+            self.record["moments"]["managed"] = windows.first_managed(launch, set(tree))
+            self.record["ok"] = self.record["moments"]["managed"] is not None
+        proc.terminate()
+        try:
+            proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            for pid in reversed(tree):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+            proc.wait(timeout=20)
+        # The engine's helpers go with it; none is left to move the next run's memory.
+        for pid in reversed(tree[1:]):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+
+
 # ---- Figures ----------------------------------------------------------------------------------
 
 def spread(values):
@@ -403,6 +520,8 @@ def main():
     parser.add_argument("--warm", type=int, default=50, help="navigations of the warm figure")
     parser.add_argument("--growth", type=int, default=1000, help="navigations of the growth")
     parser.add_argument("--only", default="", help="a comma list of: cold,warm,growth")
+    parser.add_argument("--no-peer", action="store_true",
+                        help="leave the peer (%s) out of the cold runs" % PEER)
     options = parser.parse_args()
 
     build = os.path.join(ROOT, options.build) if not os.path.isabs(options.build) else options.build
@@ -449,7 +568,8 @@ def main():
         log.write("---- run %s: %s %s\n" % (rid, program, " ".join(args)))
         log.flush()
         r = Run(programs[program], args, log, **kw)
-        rec = dict(r.record, run=int(rid), program=program, kind=kind)
+        rec = dict(r.record, run=int(rid), program=program, kind=kind, launch_ns=r.launch,
+                   pids=[r.proc.pid])
         with server.lock:
             beacons = list(server.beacons.get(rid, []))
         if beacons:
@@ -464,16 +584,44 @@ def main():
 
     base = server.base
     started = time.monotonic()
+    windows = Windows()
+    peer = None if options.no_peer or "cold" not in parts else shutil.which(PEER)
+    peer_home = tempfile.mkdtemp(prefix="bench-peer-") if peer else None
+
+    def peer_run():
+        run_id[0] += 1
+        rid = str(run_id[0])
+        log.write("---- run %s: %s (the peer)\n" % (rid, PEER))
+        log.flush()
+        r = PeerRun("%s/small?run=%s" % (base, rid), peer_home, server, rid, windows, log)
+        rec = dict(r.record, run=int(rid), program=PEER, kind="cold-small")
+        out.write(json.dumps(rec) + "\n")
+        out.flush()
+        if not rec["ok"]:
+            print("bench: run %s of %s did not finish" % (rid, PEER), file=sys.stderr)
+        return rec
+
     cold = {}  # (page, program) -> [records], run i of both programs a pair
+    peers = []  # the peer's counted runs, small page
     if "cold" in parts:
         for page in ("small", "big"):
             url = "%s/%s?run=RUN" % (base, page)
             for i in range(options.runs + 1):
                 pair = {p: run(p, "cold-" + page, [url], limit_s=60, memory_after_load=True)
                         for p in ("bare", "shell")}  # A B A B, the first pair a warm-up
+                for r in pair.values():
+                    r["moments"]["managed"] = windows.first_managed(
+                        r["launch_ns"], set(r["pids"])) if r.get("pids") else None
                 if i > 0 and all(r["ok"] for r in pair.values()):
                     for p, r in pair.items():
                         cold.setdefault((page, p), []).append(r)
+                if peer and page == "small":
+                    r = peer_run()  # its first run, with the pair's warm-up, makes its profile
+                    if i > 0 and r["ok"]:
+                        peers.append(r)
+        if peer_home:
+            shutil.rmtree(peer_home, ignore_errors=True)
+    windows.close()
 
     warm = {}  # program -> every counted navigation of its processes
     if "warm" in parts:
@@ -605,6 +753,44 @@ def main():
                 "%s %.1f" % (k, statistics.median(
                     r["memory"]["uss_kb_by_kind"].get(k, 0) for r in recs) / 1024)
                 for k in kinds)))
+    if cold and (peers or options.no_peer is False):
+        small = {p: cold.get(("small", p), []) for p in ("bare", "shell")}
+        small[PEER] = peers
+
+        def values(program, get):
+            return [get(r) for r in small[program]]
+
+        peer_rows = [
+            ("start to window managed by the window manager", "ms", 1.0,
+             lambda r: r["moments"].get("managed")),
+            ("start to page loaded, small page (beacon)", "ms", 1.0, lambda r: r.get("beacon")),
+            ("USS of the process tree 1 s after load", "MB", 1 / 1024,
+             lambda r: r.get("memory", {}).get("uss_kb")),
+            ("Pss_Anon of the process tree", "MB", 1 / 1024,
+             lambda r: r.get("memory", {}).get("pss_anon_kb")),
+        ]
+        say("")
+        if not peers:
+            say("peer: %s did not run (%s); make bench installs it" % (
+                PEER, "left out" if options.no_peer else "not installed or no run finished"))
+        else:
+            say("For information, not a goal: %s %s on Qt 5's engine, a private window of its own"
+                " on the same desktop, small page, %d counted runs interleaved with the pairs;"
+                " moments seen from outside" % (PEER, peer_version(), len(peers)))
+            say("%-52s %-20s %-20s %-20s  %s" % ("figure", "bare", "shell", PEER,
+                                                  PEER + "/bare"))
+            for name, unit, scale, get in peer_rows:
+                spreads = {p: spread([None if v is None else v * scale
+                                      for v in values(p, get)]) for p in small}
+                ratio = (spreads[PEER][0] / spreads["bare"][0]
+                         if spreads[PEER] and spreads["bare"] and spreads["bare"][0] else None)
+                rows.append({"figure": name, "kind": "peer", "unit": unit,
+                             "medians": {p: v[0] if v else None for p, v in spreads.items()},
+                             "peer_over_bare": ratio})
+                say("%-52s %-20s %-20s %-20s  %s" % (
+                    name + " (%s)" % unit, fmt(spreads["bare"], unit),
+                    fmt(spreads["shell"], unit), fmt(spreads[PEER], unit),
+                    "-" if ratio is None else "%.2f" % ratio))
     say("")
     pictures = plot(results, stamp, cold, growth)
     elapsed = time.monotonic() - started

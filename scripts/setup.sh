@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages Quenzar1 needs and the machine lacks, by need:
 #   setup.sh run    what building and running the program need (make run)
 #   setup.sh test   that and every tool the tests and benchmarks use (make test, make bench)
+#   setup.sh bench  that and the benchmark's peer, another browser on Qt's engine (make bench)
 # Idempotent: when all packages are present it does nothing and asks for no rights.
 set -euo pipefail
 need=${1:-test}
@@ -39,11 +40,17 @@ test_packages=(
     desktop-file-utils dpkg-dev fakeroot file lintian libxml2-utils appstream man-db
 )
 
+bench_packages=(
+    # the peer the benchmark reports beside the bare view, for information
+    falkon
+)
+
 case $need in
 run) packages=("${run_packages[@]}") ;;
 test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
 *)
-    echo "usage: setup.sh run|test" >&2
+    echo "usage: setup.sh run|test|bench" >&2
     exit 2
     ;;
 esac
