@@ -48,6 +48,8 @@ WARM_GOAL = 1.05
 MEMORY_GOAL = 1.02
 GROWTH_GOAL = 0.05
 
+WARM_PAIRS = 6  # pairs of processes for the warm navigations
+
 # Each page beacons its load event and, where the program was started with V8's gc exposed (the
 # growth runs only, never the program itself), collects the garbage of the page before, so that
 # the growth is what is kept rather than what is not collected yet.
@@ -446,6 +448,28 @@ def ratio_interval(bare, shell, paired, rounds=4000, seed=1):
     return ratio, ratios[int(0.025 * len(ratios))], ratios[int(0.975 * len(ratios)) - 1]
 
 
+def grouped_ratio_interval(pairs, rounds=4000, seed=1):
+    """The ratio of the medians of every navigation, shell over bare, and its 95% bootstrap
+    interval drawn by pair of processes: one process runs faster or slower than the next as a
+    whole, so its navigations are not independent draws, and the pairs are what was run side
+    by side."""
+    bare = [v for b, _ in pairs for v in b]
+    shell = [v for _, s in pairs for v in s]
+    if not bare or not shell or not statistics.median(bare):
+        return None, None, None
+    ratio = statistics.median(shell) / statistics.median(bare)
+    rng = random.Random(seed)
+    ratios = []
+    for _ in range(rounds):
+        drawn = [pairs[rng.randrange(len(pairs))] for _ in pairs]
+        b = statistics.median(v for p in drawn for v in p[0])
+        s = statistics.median(v for p in drawn for v in p[1])
+        if b:
+            ratios.append(s / b)
+    ratios.sort()
+    return ratio, ratios[int(0.025 * len(ratios))], ratios[int(0.975 * len(ratios)) - 1]
+
+
 def verdict(low, high, goal):
     if goal is None or low is None:
         return None
@@ -623,16 +647,17 @@ def main():
             shutil.rmtree(peer_home, ignore_errors=True)
     windows.close()
 
-    warm = {}  # program -> every counted navigation of its processes
+    warm = []  # [(bare's navigations, shell's navigations)], one pair of processes each
     if "warm" in parts:
         skip = 2  # the first navigations of a process warm it up
         args = ["--navigations", str(options.warm + skip),
                 "%s/a?run=RUN" % base, "%s/b?run=RUN" % base]
-        for i in range(3):
-            for program in ("bare", "shell"):
-                rec = run(program, "warm", args, limit_s=120)
-                if rec["ok"]:
-                    warm.setdefault(program, []).extend(rec["navs"][skip:])
+        for i in range(WARM_PAIRS):
+            # A B, then B A: a drift of the machine over the pairs falls on both alike.
+            order = ("bare", "shell") if i % 2 == 0 else ("shell", "bare")
+            pair = {program: run(program, "warm", args, limit_s=120) for program in order}
+            if all(r["ok"] for r in pair.values()):
+                warm.append((pair["bare"]["navs"][skip:], pair["shell"]["navs"][skip:]))
 
     growth = {}  # program -> [(navigation, memory)]
     if "growth" in parts:
@@ -677,8 +702,13 @@ def main():
                    [r.get("beacon") for r in cold.get((page, "bare"), [])],
                    [r.get("beacon") for r in cold.get((page, "shell"), [])], LOADED_GOAL, "ms")
     if warm:
-        figure("warm navigation, %d in each of 3 processes" % options.warm,
-               warm.get("bare", []), warm.get("shell", []), WARM_GOAL, "ms", paired=False)
+        bare = [v for b, _ in warm for v in b]
+        shell = [v for _, s in warm for v in s]
+        ratio, low, high = grouped_ratio_interval(warm)
+        rows.append({"figure": "warm navigation, %d in each of %d process pairs" % (
+            options.warm, len(warm)), "unit": "ms", "bare": spread(bare), "shell": spread(shell),
+            "ratio": ratio, "interval": [low, high], "goal": WARM_GOAL,
+            "verdict": verdict(low, high, WARM_GOAL)})
     if cold:
         for page, label in (("small", "small page"), ("big", "1 MB page")):
             figure("USS of the process tree 1 s after load, %s" % label,
