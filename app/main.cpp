@@ -9,7 +9,6 @@
 
 int main(int, char *argv[])
 {
-    startup::readFontsAhead();
     host::qt::prepareEngine();
     // The program reads no command line, and neither does Qt for it: an argument such as
     // -reverse or -platform must not change the program. Its environment settings still work.

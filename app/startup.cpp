@@ -5,43 +5,11 @@
 
 #include <QApplication>
 #include <QSettings>
-#ifdef QUENZAR1_HAVE_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#include <thread>
-#endif
 
 namespace startup {
 
-namespace {
-
-#ifdef QUENZAR1_HAVE_FONTCONFIG
-std::thread &fontReader()
-{
-    static std::thread reader;
-    return reader;
-}
-#endif
-
-} // namespace
-
-void readFontsAhead()
-{
-#ifdef QUENZAR1_HAVE_FONTCONFIG
-    // fontconfig reads its configuration and the font caches once a process, 8 ms here, when
-    // Qt first measures a text: while the first window is being made. Read meanwhile, beside
-    // Qt's and the engine's own start, Qt finds it done. fontconfig takes care of a second
-    // caller itself; the thread has ended before any window is made all the same.
-    if (!fontReader().joinable())
-        fontReader() = std::thread([] { FcInit(); });
-#endif
-}
-
 void setUpApplication()
 {
-#ifdef QUENZAR1_HAVE_FONTCONFIG
-    if (fontReader().joinable())
-        fontReader().join();
-#endif
     QApplication::setApplicationName(QStringLiteral(QUENZAR1_TITLE));
     QApplication::setApplicationVersion(QStringLiteral(QUENZAR1_VERSION));
     // The desktop entry's name: on Wayland the compositor finds the program's icon and launcher

@@ -8,10 +8,6 @@
 // drives it, so that both start alike.
 namespace startup {
 
-// Reads the desktop's font configuration on a thread of its own, first thing in main(), so that
-// the first window's first text does not wait for it; setUpApplication() waits for the thread.
-void readFontsAhead();
-
 // The application's name, version and icon. The forms runtime decides when the program ends
 // (when its last visible window closes), not Qt.
 void setUpApplication();

@@ -50,7 +50,6 @@ void mouse(QEvent::Type type, QWidget *widget)
 int main(int argc, char *argv[])
 {
     bench::phase("main");
-    startup::readFontsAhead();
     host::qt::prepareEngine();
     bench::Application app(argc, argv);
     bench::phase("application");
