@@ -218,6 +218,15 @@ def memory(pid):
     }
 
 
+def kill_all(pids):
+    """SIGKILL to each of these processes still there, children first."""
+    for pid in reversed(pids):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+
+
 # ---- Running one program ----------------------------------------------------------------------
 
 class Run:
@@ -293,11 +302,7 @@ class Run:
             self.record["exit"] = self.proc.wait(timeout=20)
         except subprocess.TimeoutExpired:
             # Only what this run started: the program and the helpers it had.
-            for pid in reversed(tree):
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except OSError:
-                    pass
+            kill_all(tree)
             self.record["exit"] = self.proc.wait(timeout=20)
             self.record.setdefault("problems", []).append("killed")
 
@@ -399,18 +404,10 @@ class PeerRun:
         try:
             proc.wait(timeout=20)
         except subprocess.TimeoutExpired:
-            for pid in reversed(tree):
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except OSError:
-                    pass
+            kill_all(tree)
             proc.wait(timeout=20)
         # The engine's helpers go with it; none is left to move the next run's memory.
-        for pid in reversed(tree[1:]):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except OSError:
-                pass
+        kill_all(tree[1:])
 
 
 # ---- Figures ----------------------------------------------------------------------------------
