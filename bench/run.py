@@ -18,8 +18,9 @@ as a user sees them: the window manager's list of windows (the moment the window
 read the same way for all three programs) and the page's beacon.
 
 Each ratio comes with a 95% confidence interval from a bootstrap over the paired runs (the
-cold runs of both programs are interleaved A B, so run i of each is a pair); a goal is "ok" when
-the whole interval meets it, "MISSED" when none of it does, and "not decided" otherwise.
+cold runs of both programs are interleaved, A B then B A, so run i of each is a pair); a goal is
+"ok" when the whole interval meets it, "MISSED" when none of it does, and "not decided"
+otherwise.
 """
 
 import argparse
@@ -628,8 +629,11 @@ def main():
         for page in ("small", "big"):
             url = "%s/%s?run=RUN" % (base, page)
             for i in range(options.runs + 1):
+                # A B, then B A, the first pair a warm-up: whatever the run before leaves behind
+                # (the peer's ending, a page cache warmed) falls on both programs alike.
+                order = ("bare", "shell") if i % 2 == 0 else ("shell", "bare")
                 pair = {p: run(p, "cold-" + page, [url], limit_s=60, memory_after_load=True)
-                        for p in ("bare", "shell")}  # A B A B, the first pair a warm-up
+                        for p in order}
                 for r in pair.values():
                     r["moments"]["managed"] = windows.first_managed(
                         r["launch_ns"], set(r["pids"])) if r.get("pids") else None
@@ -728,7 +732,7 @@ def main():
     lines = []
     say = lines.append
     say("Quenzar1 bench: the shell (bench/driver) against the bare engine view (bench/bare)")
-    say("build %s (%s); %d counted cold runs each, interleaved A B after a warm-up pair;"
+    say("build %s (%s); %d counted cold runs each, interleaved A B / B A after a warm-up pair;"
         " medians [min-max]; ratio with its 95%% bootstrap interval" % (
             options.build, build_type, options.runs))
     say("")
