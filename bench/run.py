@@ -420,6 +420,19 @@ def spread(values):
     return statistics.median(values), min(values), max(values)
 
 
+def bootstrap_interval(draw, rounds, seed):
+    """The 95% interval of shell / bare over rounds of draw(rng), which gives one drawn (bare,
+    shell) pair of medians."""
+    rng = random.Random(seed)
+    ratios = []
+    for _ in range(rounds):
+        b, s = draw(rng)
+        if b:
+            ratios.append(s / b)
+    ratios.sort()
+    return ratios[int(0.025 * len(ratios))], ratios[int(0.975 * len(ratios)) - 1]
+
+
 def ratio_interval(bare, shell, paired, rounds=4000, seed=1):
     """The ratio of the medians, shell over bare, and its 95% bootstrap interval: the runs are
     drawn again with replacement, by pair where the runs are paired (run i of each program was
@@ -429,43 +442,34 @@ def ratio_interval(bare, shell, paired, rounds=4000, seed=1):
     shell = [v for v in shell if v is not None]
     if not bare or not shell or not statistics.median(bare):
         return None, None, None
+    if paired and len(pairs) >= 2:
+        return grouped_ratio_interval([([b], [s]) for b, s in pairs], rounds, seed)
+
+    def draw(rng):
+        return (statistics.median(rng.choice(bare) for _ in bare),
+                statistics.median(rng.choice(shell) for _ in shell))
+
     ratio = statistics.median(shell) / statistics.median(bare)
-    rng = random.Random(seed)
-    ratios = []
-    for _ in range(rounds):
-        if paired and len(pairs) >= 2:
-            drawn = [pairs[rng.randrange(len(pairs))] for _ in pairs]
-            b = statistics.median(p[0] for p in drawn)
-            s = statistics.median(p[1] for p in drawn)
-        else:
-            b = statistics.median(rng.choice(bare) for _ in bare)
-            s = statistics.median(rng.choice(shell) for _ in shell)
-        if b:
-            ratios.append(s / b)
-    ratios.sort()
-    return ratio, ratios[int(0.025 * len(ratios))], ratios[int(0.975 * len(ratios)) - 1]
+    return (ratio,) + bootstrap_interval(draw, rounds, seed)
 
 
 def grouped_ratio_interval(pairs, rounds=4000, seed=1):
-    """The ratio of the medians of every navigation, shell over bare, and its 95% bootstrap
-    interval drawn by pair of processes: one process runs faster or slower than the next as a
-    whole, so its navigations are not independent draws, and the pairs are what was run side
-    by side."""
+    """The ratio of the medians of every value, shell over bare, and its 95% bootstrap interval
+    drawn by pair of groups: the values of one group (the navigations of one process) are not
+    independent draws, as one process runs faster or slower than the next as a whole, and the
+    pairs are what was run side by side."""
     bare = [v for b, _ in pairs for v in b]
     shell = [v for _, s in pairs for v in s]
     if not bare or not shell or not statistics.median(bare):
         return None, None, None
-    ratio = statistics.median(shell) / statistics.median(bare)
-    rng = random.Random(seed)
-    ratios = []
-    for _ in range(rounds):
+
+    def draw(rng):
         drawn = [pairs[rng.randrange(len(pairs))] for _ in pairs]
-        b = statistics.median(v for p in drawn for v in p[0])
-        s = statistics.median(v for p in drawn for v in p[1])
-        if b:
-            ratios.append(s / b)
-    ratios.sort()
-    return ratio, ratios[int(0.025 * len(ratios))], ratios[int(0.975 * len(ratios)) - 1]
+        return (statistics.median(v for p in drawn for v in p[0]),
+                statistics.median(v for p in drawn for v in p[1]))
+
+    ratio = statistics.median(shell) / statistics.median(bare)
+    return (ratio,) + bootstrap_interval(draw, rounds, seed)
 
 
 def verdict(low, high, goal):
