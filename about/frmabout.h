@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/formnames.h"
+#include "window_names/formnames.h"
 #include "host/forms/commandbutton.h"
 #include "host/forms/forms.h"
 #include "host/forms/label.h"

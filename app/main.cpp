@@ -1,4 +1,4 @@
-#include "app/formnames.h"
+#include "window_names/formnames.h"
 #include "app/project.h"
 #include "app/startup.h"
 #include "host/forms/forms.h"

@@ -25,7 +25,7 @@ struct AppIdentity
 };
 
 // The name of one window of the program. Windows refer to each other by constants of this type
-// (app/formnames.h), never by a string, so a misspelt name does not compile.
+// (window_names/formnames.h), never by a string, so a misspelt name does not compile.
 class FormName
 {
 public:

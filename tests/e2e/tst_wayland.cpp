@@ -4,7 +4,7 @@
 // Wayland client cannot place its windows; the compositor does, and the program keeps the
 // design's sizes. The real program on the real services.
 #include "about/frmabout.h"
-#include "app/formnames.h"
+#include "window_names/formnames.h"
 #include "app/project.h"
 #include "app/startup.h"
 #include "host/forms/forms.h"

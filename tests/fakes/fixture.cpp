@@ -1,6 +1,6 @@
 #include "tests/fakes/fixture.h"
 
-#include "app/formnames.h"
+#include "window_names/formnames.h"
 #include "app/project.h"
 
 #include <QApplication>

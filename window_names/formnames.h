@@ -2,9 +2,9 @@
 
 #include "host/forms/forms.h"
 
-// The windows of the program, by name: part of the project description (project.cpp), kept
-// apart so that the windows, which show each other, can name one another without depending on
-// one another's classes.
+// The windows of the program, by name. The windows, which show each other, name one another by
+// these without depending on one another's classes, and the project description (app/) registers
+// each window under its name; neither includes the other for it.
 namespace forms {
 
 inline constexpr host::FormName frmMain {"frmMain"};
