@@ -1,11 +1,9 @@
 #include "host/navigation.h"
 
-#include <QRegularExpression>
-
 // The event state machine
 // =======================
 //
-// The old control raised, for every navigation, DownloadBegin, NavigateComplete2 (commit),
+// The page area raises, for every navigation, DownloadBegin, NavigateComplete2 (commit),
 // DownloadComplete (end, in any way) and DocumentComplete (a document or error page is shown).
 // Qt WebEngine has no one signal per navigation. Measured on Qt 6.4.2 (Debian 12):
 //  - loadStarted / loadingChanged follow the page's "is loading" state: a load() (or Back,
@@ -48,10 +46,10 @@
 // for, not its data: URL; the crash page goes on with the load that was open (or is a navigation
 // of its own if the renderer died while nothing loaded). Same-document navigations (a fragment,
 // history.pushState, Back and Forward between such entries) show up only as urlChanged while
-// nothing loads; the old control raised its events for anchors, so they count as navigations and
+// nothing loads; the control the page area stands for raised its events for anchors, so they count as navigations and
 // raise all four at once.
 //
-// The machine only decides: the adapter (host/qt/qtwebbrowser.cpp) delivers every event queued,
+// The machine only decides: the adapter (host/browser/qtwebbrowser.cpp) delivers every event queued,
 // so none is raised from inside the call that caused it, and all come on the UI thread in the
 // order the machine decided them. No timers: a navigation that the engine never answers at all
 // stays open until the next one closes it with DownloadComplete.
@@ -71,39 +69,6 @@ bool sameResource(const QUrl &a, const QUrl &b)
 
 } // namespace
 
-QUrl Navigation::interpretAddress(const QString &text)
-{
-    // As a browser's address box takes it: "/home/user/page.html" is a file, "example.org" is
-    // http. But an address written with its own "scheme://" is taken as written: for a
-    // malformed one ("http://a b/") fromUserInput would guess "http://" + the whole text, the
-    // host "http".
-    static const QRegularExpression withAuthority(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    const QString trimmed = text.trimmed();
-    if (withAuthority.match(trimmed).hasMatch())
-        return QUrl(trimmed, QUrl::TolerantMode);
-    return QUrl::fromUserInput(trimmed);
-}
-
-bool Navigation::isLoadable(const QUrl &url)
-{
-    if (!url.isValid() || url.isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    // The engine silently drops these without a host ("http://" emits no signal at all).
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return !url.host().isEmpty();
-    if (scheme == QLatin1String("file") || scheme == QLatin1String("data")
-        || scheme == QLatin1String("qrc") || scheme == QLatin1String("chrome"))
-        return true;
-    // Other about: pages become an empty "about:blank#blocked".
-    if (scheme == QLatin1String("about"))
-        return url.path() == QLatin1String("blank");
-    if (scheme == QLatin1String("view-source"))
-        return isLoadable(QUrl(url.path()));
-    // javascript:, mailto:, ftp: (gone from Chromium) and unknown schemes end in nothing shown.
-    return false;
-}
-
 // ---- Commands ---------------------------------------------------------------------------------
 
 void Navigation::commandStarted(const QUrl &expectedUrl)
@@ -111,13 +76,13 @@ void Navigation::commandStarted(const QUrl &expectedUrl)
     // The state first: after a renderer crash the engine reports the navigation request from
     // inside the call that hands it the load.
     begin(expectedUrl);
-    m_awaitingEngine = true;
+    m_phase = Phase::AwaitingEngine;
 }
 
 void Navigation::ownPageStarted(const QString &shownAs)
 {
     begin(QUrl());
-    m_awaitingEngine = true;
+    m_phase = Phase::AwaitingEngine;
     m_shownAs = shownAs;
 }
 
@@ -127,16 +92,16 @@ std::optional<QUrl> Navigation::reloadStarted(
     // With nothing loaded yet (nor loading) there is nothing to reload. The engine ignores the
     // request then, and so does the control, quietly: a Reload click on an empty page area is
     // harmless, and an error would put up a message box for it from the menu.
-    if (!hasHistory && !m_open && !engineLoading)
+    if (!hasHistory && !isOpen() && !engineLoading)
         return std::nullopt;
-    const QUrl url = m_open ? m_loadUrl : pageUrl;
+    const QUrl url = isOpen() ? m_loadUrl : pageUrl;
     commandStarted(url);
     return url;
 }
 
 bool Navigation::stop(bool engineLoading)
 {
-    if (!m_open && !engineLoading)
+    if (!isOpen() && !engineLoading)
         return false; // nothing loads: nothing to do, nothing to report
     ++m_generation; // a page of ours still due for the stopped load is not shown
     close();
@@ -149,29 +114,28 @@ void Navigation::navigationRequested(const QUrl &url, bool isRedirect, bool isMa
 {
     if (!isMainFrame)
         return;
-    if (m_awaitingEngine) {
+    if (m_phase == Phase::AwaitingEngine) {
         // The engine announces the load a command of ours began.
-        m_awaitingEngine = false;
-        m_announced = true;
+        m_phase = Phase::Announced;
         m_loadUrl = url;
         return;
     }
-    if (isRedirect && m_open && !m_committed) {
+    if (isRedirect && isOpen() && !committed()) {
         m_loadUrl = url; // the server's redirect: the same navigation goes on
         return;
     }
     begin(url);
-    m_announced = true;
+    m_phase = Phase::Announced;
 }
 
 void Navigation::loadStarted(const QUrl &url)
 {
-    if (m_awaitingEngine) {
-        m_awaitingEngine = false;
+    if (m_phase == Phase::AwaitingEngine) {
+        m_phase = Phase::Started;
         if (!url.isEmpty())
             m_loadUrl = url;
-    } else if (m_announced) {
-        m_announced = false;
+    } else if (m_phase == Phase::Announced) {
+        m_phase = Phase::Started;
     } else {
         begin(url); // a load nobody announced: a link to about:blank, an external scheme
     }
@@ -180,9 +144,9 @@ void Navigation::loadStarted(const QUrl &url)
 void Navigation::loadEnded(LoadStatus status, const QUrl &url)
 {
     // Late ends of loads already closed as replaced, or of a dead page, change nothing.
-    if (!m_open || m_awaitingEngine)
+    if (m_phase == Phase::Idle || m_phase == Phase::AwaitingEngine)
         return;
-    if (!m_committed && !sameResource(url, m_loadUrl))
+    if (!committed() && !sameResource(url, m_loadUrl))
         return;
     if (status == LoadStatus::Stopped)
         close();
@@ -194,17 +158,19 @@ void Navigation::urlChanged(const QUrl &url, bool engineLoading)
 {
     if (!engineLoading) {
         // A same-document navigation: the engine reports nothing else for it.
-        if (!m_open)
+        if (!isOpen())
             begin(url);
-        m_awaitingEngine = false;
+        if (m_phase == Phase::AwaitingEngine)
+            m_phase = Phase::Started;
         m_shownUrl = url;
         complete(url);
         return;
     }
-    m_awaitingEngine = false;
-    if (!m_open) {
+    if (m_phase == Phase::AwaitingEngine)
+        m_phase = Phase::Started;
+    if (!isOpen()) {
         begin(url); // a load whose start went unreported
-    } else if (!m_committed && sameResource(url, m_shownUrl) && !sameResource(url, m_loadUrl)) {
+    } else if (!committed() && sameResource(url, m_shownUrl) && !sameResource(url, m_loadUrl)) {
         // The document on show changed its fragment while another load is still pending.
         m_shownUrl = url;
         return;
@@ -219,16 +185,17 @@ void Navigation::renderProcessTerminated(bool abnormal, const QUrl &pageUrl)
 {
     if (!abnormal)
         return;
-    const QUrl dead = m_open ? m_loadUrl : pageUrl;
+    const QUrl dead = isOpen() ? m_loadUrl : pageUrl;
     const QString address = m_shownAs ? *m_shownAs : dead.toString();
     const bool recoverable = !m_shownAs && !dead.isEmpty();
     // Our page goes on with the open load (its events close it), or is a navigation of its own
     // when the page died while nothing loaded.
-    if (!m_open)
+    if (!isOpen())
         begin(pageUrl);
+    m_takenOverCommitted = committed();
     m_shownAs = address;
-    m_awaitingEngine = true; // until our page is announced, ends reported are the dead page's
-    m_announced = false;
+    m_phase
+        = Phase::AwaitingEngine; // until our page is announced, ends reported are the dead page's
     m_loadUrl = QUrl();
     m_stoppedPageDue = std::make_pair(m_generation, address);
     if (recoverable)
@@ -258,13 +225,11 @@ std::vector<Navigation::Output> Navigation::takeOutputs()
 
 void Navigation::begin(const QUrl &url)
 {
-    if (m_open)
+    if (isOpen())
         post(Output::Kind::DownloadComplete); // the load it replaces
     post(Output::Kind::DownloadBegin);
-    m_open = true;
-    m_committed = false;
-    m_awaitingEngine = false;
-    m_announced = false;
+    m_phase = Phase::Started;
+    m_takenOverCommitted = false;
     m_loadUrl = url;
     m_shownAs.reset();
     m_recover.reset(); // another page takes the place of the one that died
@@ -273,7 +238,7 @@ void Navigation::begin(const QUrl &url)
 
 void Navigation::commit(const QUrl &url)
 {
-    if (m_committed)
+    if (committed())
         return;
     if (m_shownAs && url.scheme() == QLatin1String("data")) {
         const QString key = url.toString();
@@ -287,20 +252,19 @@ void Navigation::commit(const QUrl &url)
         m_ownPages.insert(key, *m_shownAs);
     }
     post(Output::Kind::NavigateComplete2, reported(url));
-    m_committed = true;
-    m_announced = false;
+    m_phase = Phase::Committed;
 }
 
 void Navigation::close()
 {
-    if (m_open)
+    if (isOpen())
         post(Output::Kind::DownloadComplete);
     finish();
 }
 
 void Navigation::complete(const QUrl &url)
 {
-    if (!m_open)
+    if (!isOpen())
         return;
     commit(url);
     const QString address = reported(url);
@@ -311,10 +275,8 @@ void Navigation::complete(const QUrl &url)
 
 void Navigation::finish()
 {
-    m_open = false;
-    m_committed = false;
-    m_awaitingEngine = false;
-    m_announced = false;
+    m_phase = Phase::Idle;
+    m_takenOverCommitted = false;
     m_shownAs.reset();
 }
 

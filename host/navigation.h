@@ -9,11 +9,11 @@
 
 namespace host {
 
-// The page area's event state machine: the commands of the control and what the page engine
-// reports, fed in as plain values, answered with the four events of the old control (and the
-// pages of the control's own that the adapter must show). It knows nothing of the engine; the
-// adapter in host/qt/ turns the engine's signals into these calls. See navigation.cpp for the
-// rules and the engine's behaviour they rest on.
+// The page area's event state machine: its commands and what the page engine reports, fed in as
+// plain values, answered with the four events of host/webbrowser.h (and the pages of the page
+// area's own that the adapter must show). It knows nothing of the engine; the adapter in
+// host/browser/ turns the engine's signals into these calls. See navigation.cpp for the rules
+// and the engine's behaviour they rest on.
 class Navigation
 {
 public:
@@ -36,11 +36,6 @@ public:
     };
 
     enum class LoadStatus { Stopped, Succeeded, Failed };
-
-    // How a browser's address box reads a text, and whether the result can go to the engine;
-    // anything else gets the control's own "cannot be shown" page.
-    static QUrl interpretAddress(const QString &text);
-    static bool isLoadable(const QUrl &url);
 
     // ---- Commands --------------------------------------------------------------------------
 
@@ -70,7 +65,8 @@ public:
     // What the calls since the last take decided, in order.
     std::vector<Output> takeOutputs();
 
-    bool isOpen() const { return m_open; }
+    // A load is open: DownloadBegin raised, DownloadComplete not yet.
+    bool isOpen() const { return m_phase != Phase::Idle; }
 
     // While the stopped-working page stands for a page whose renderer died: that page, which a
     // reload loads again (the page of ours itself has nothing to reload).
@@ -81,6 +77,20 @@ public:
     static constexpr int OwnPagesKept = 100;
 
 private:
+    // Where the open load stands, as the engine has reported it so far.
+    enum class Phase {
+        Idle, // no load open
+        AwaitingEngine, // begun by a command of ours; the engine has not announced it yet
+        Announced, // announced by a navigation request; its loadStarted is still due
+        Started, // loading, not committed
+        Committed, // NavigateComplete2 raised
+    };
+
+    // Whether NavigateComplete2 was raised for the open load. A page of ours that takes over a
+    // committed load whose renderer died goes through the phases again, but is not reported
+    // as committing a second time.
+    bool committed() const { return m_phase == Phase::Committed || m_takenOverCommitted; }
+
     void begin(const QUrl &url);
     void commit(const QUrl &url);
     void close();
@@ -89,10 +99,8 @@ private:
     QString reported(const QUrl &url) const;
     void post(Output::Kind kind, const QString &text = QString());
 
-    bool m_open = false; // DownloadBegin raised, DownloadComplete not yet
-    bool m_committed = false; // NavigateComplete2 raised for the open load
-    bool m_awaitingEngine = false; // begun by a command; the engine has not announced it yet
-    bool m_announced = false; // announced by a navigation request; its loadStarted is still due
+    Phase m_phase = Phase::Idle;
+    bool m_takenOverCommitted = false; // see committed()
     QUrl m_loadUrl; // the open load's address as the engine knows it (after redirects)
     QUrl m_shownUrl; // the address of the document on show
     std::optional<QString> m_shownAs; // what the events report for a page of ours

@@ -1,5 +1,6 @@
 #include "host/qt/qtwebbrowser.h"
 
+#include "host/address.h"
 #include "host/error.h"
 #include "host/qt/browsercontext.h"
 #include "host/qt/browserdialogs.h"
@@ -548,7 +549,7 @@ void QtWebBrowser::probeAnswered(quint64 probe)
 
 void QtWebBrowser::Navigate(const QString &url)
 {
-    navigateTo(Navigation::interpretAddress(url), url);
+    navigateTo(interpretAddress(url), url);
 }
 
 void QtWebBrowser::GoBack()
@@ -618,7 +619,7 @@ void QtWebBrowser::Stop()
 
 void QtWebBrowser::navigateTo(const QUrl &url, const QString &text)
 {
-    if (!Navigation::isLoadable(url)) {
+    if (!isLoadable(url)) {
         m_navigation.ownPageStarted(text);
         page()->setHtml(cannotShowPage(text));
     } else {

@@ -33,8 +33,6 @@ private slots:
     void ownPagesKept();
     void pageToRecover_data();
     void pageToRecover();
-    void addresses_data();
-    void addresses();
 
 private:
     static QUrl url(const QString &token);
@@ -303,59 +301,6 @@ void tst_Navigation::pageToRecover()
     Navigation navigation;
     run(navigation, steps);
     QCOMPARE(navigation.pageToRecover().value_or(QUrl()).toString(), recover);
-}
-
-void tst_Navigation::addresses_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<bool>("loadable");
-
-    QTest::newRow("host name") << "example.org"
-                               << "http://example.org" << true;
-    QTest::newRow("blanks around") << "  http://h/a  "
-                                   << "http://h/a" << true;
-    QTest::newRow("local path") << "/tmp/page.html"
-                                << "file:///tmp/page.html" << true;
-    QTest::newRow("http without host") << "http://"
-                                       << "http://" << false;
-    QTest::newRow("https without host") << "https://"
-                                        << "https://" << false;
-    QTest::newRow("three slashes") << "http:///"
-                                   << "http:///" << false;
-    QTest::newRow("empty") << ""
-                           << "" << false;
-    QTest::newRow("own scheme taken as written") << "http://a b/"
-                                                 << "" << false;
-    QTest::newRow("javascript") << "javascript:alert(1)"
-                                << "javascript:alert(1)" << false;
-    QTest::newRow("mailto") << "mailto:x@example.org"
-                            << "mailto:x@example.org" << false;
-    QTest::newRow("about:blank") << "about:blank"
-                                 << "about:blank" << true;
-    QTest::newRow("other about page") << "about:settings"
-                                      << "about:settings" << false;
-    QTest::newRow("file URL") << "file:///tmp/a.html"
-                              << "file:///tmp/a.html" << true;
-    QTest::newRow("chrome page") << "chrome://crash"
-                                 << "chrome://crash" << true;
-    QTest::newRow("view-source of http") << "view-source:http://h/a"
-                                         << "view-source:http://h/a" << true;
-    QTest::newRow("view-source of nothing") << "view-source:http://"
-                                            << "view-source:http://" << false;
-    QTest::newRow("unknown scheme") << "foo://bar"
-                                    << "foo://bar" << false;
-}
-
-void tst_Navigation::addresses()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, address);
-    QFETCH(bool, loadable);
-    const QUrl url = Navigation::interpretAddress(text);
-    if (!address.isEmpty())
-        QCOMPARE(url.toString(), address);
-    QCOMPARE(Navigation::isLoadable(url), loadable);
 }
 
 QTEST_APPLESS_MAIN(tst_Navigation)

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// How the page area reads a text handed to Navigate: as a browser's address box takes it, and
+// whether the result can go to the engine at all. Anything it cannot load gets the page area's
+// own "cannot be shown" page.
+namespace host {
+
+QUrl interpretAddress(const QString &text);
+bool isLoadable(const QUrl &url);
+
+} // namespace host

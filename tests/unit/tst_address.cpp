@@ -1,0 +1,69 @@
+// How the page area reads a text handed to Navigate, and which results go to the engine.
+#include "host/address.h"
+
+#include <QTest>
+
+class tst_Address : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addresses_data();
+    void addresses();
+};
+
+void tst_Address::addresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("loadable");
+
+    QTest::newRow("host name") << "example.org"
+                               << "http://example.org" << true;
+    QTest::newRow("blanks around") << "  http://h/a  "
+                                   << "http://h/a" << true;
+    QTest::newRow("local path") << "/tmp/page.html"
+                                << "file:///tmp/page.html" << true;
+    QTest::newRow("http without host") << "http://"
+                                       << "http://" << false;
+    QTest::newRow("https without host") << "https://"
+                                        << "https://" << false;
+    QTest::newRow("three slashes") << "http:///"
+                                   << "http:///" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
+    QTest::newRow("own scheme taken as written") << "http://a b/"
+                                                 << "" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)"
+                                << "javascript:alert(1)" << false;
+    QTest::newRow("mailto") << "mailto:x@example.org"
+                            << "mailto:x@example.org" << false;
+    QTest::newRow("about:blank") << "about:blank"
+                                 << "about:blank" << true;
+    QTest::newRow("other about page") << "about:settings"
+                                      << "about:settings" << false;
+    QTest::newRow("file URL") << "file:///tmp/a.html"
+                              << "file:///tmp/a.html" << true;
+    QTest::newRow("chrome page") << "chrome://crash"
+                                 << "chrome://crash" << true;
+    QTest::newRow("view-source of http") << "view-source:http://h/a"
+                                         << "view-source:http://h/a" << true;
+    QTest::newRow("view-source of nothing") << "view-source:http://"
+                                            << "view-source:http://" << false;
+    QTest::newRow("unknown scheme") << "foo://bar"
+                                    << "foo://bar" << false;
+}
+
+void tst_Address::addresses()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+    QFETCH(bool, loadable);
+    const QUrl url = host::interpretAddress(text);
+    if (!address.isEmpty())
+        QCOMPARE(url.toString(), address);
+    QCOMPARE(host::isLoadable(url), loadable);
+}
+
+QTEST_APPLESS_MAIN(tst_Address)
+#include "tst_address.moc"
