@@ -31,9 +31,9 @@ void forgetQtSettings()
     }
 }
 
-host::qt::BrowserContext::Settings browserSettings(const QString &appPath)
+host::browser::BrowserContext::Settings browserSettings(const QString &appPath)
 {
-    host::qt::BrowserContext::Settings browser;
+    host::browser::BrowserContext::Settings browser;
     browser.homePage = QUrl::fromLocalFile(appPath + "/pages/start.html");
     browser.searchPage = QUrl::fromLocalFile(appPath + "/pages/search.html");
     return browser;

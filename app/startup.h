@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/qt/browsercontext.h"
+#include "host/browser/browsercontext.h"
 
 #include <QString>
 
@@ -16,6 +16,6 @@ void setUpApplication();
 void forgetQtSettings();
 
 // The page area's own home and search pages, which lie beside the program.
-host::qt::BrowserContext::Settings browserSettings(const QString &appPath);
+host::browser::BrowserContext::Settings browserSettings(const QString &appPath);
 
 } // namespace startup

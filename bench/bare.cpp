@@ -1,5 +1,5 @@
 #include "bench/harness.h"
-#include "host/qt/engine.h"
+#include "host/browser/engine.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,7 +12,7 @@
 int main(int argc, char *argv[])
 {
     bench::phase("main");
-    host::qt::prepareEngine();
+    host::browser::prepareEngine();
     bench::Application app(argc, argv);
     const bench::Options options = bench::Options::parse(app.arguments());
     bench::phase("application");
@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     window.resize(QGuiApplication::primaryScreen()->availableSize());
     QWebEngineView view(&window);
     bench::phase("services");
-    view.setPage(new QWebEnginePage(host::qt::profile(), &view));
+    view.setPage(new QWebEnginePage(host::browser::profile(), &view));
     view.setGeometry(0, 72, 1025, 617); // 15375 x 9255 twips at 96 DPI, below the toolbar
     QUrl next;
     bench::Sequence sequence(

@@ -1,10 +1,13 @@
 #include "app/project.h"
 #include "app/startup.h"
 #include "bench/harness.h"
+#include "host/browser/browser.h"
+#include "host/browser/engine.h"
+#include "host/browser/qtbrowserdialogs.h"
 #include "host/forms/design.h"
 #include "host/forms/forms.h"
-#include "host/qt/engine.h"
 #include "host/qt/qtservices.h"
+#include "host/registry/registry.h"
 #include "host/webbrowser.h"
 #include "main_window/frmmain.h"
 
@@ -50,7 +53,7 @@ void mouse(QEvent::Type type, QWidget *widget)
 int main(int argc, char *argv[])
 {
     bench::phase("main");
-    host::qt::prepareEngine();
+    host::browser::prepareEngine();
     bench::Application app(argc, argv);
     bench::phase("application");
     startup::setUpApplication();
@@ -58,8 +61,12 @@ int main(int argc, char *argv[])
 
     // The program's folder, where its pages are, is the program's rather than the driver's.
     const QString appPath = QString::fromUtf8(QUENZAR1_APP_DIR);
-    host::qt::QtServices services(appPath, startup::browserSettings(appPath));
-    host::Runtime runtime(services, projectIdentity());
+    const std::unique_ptr<host::Registry> registry = host::createSystemRegistry();
+    host::qt::QtServices services(appPath, *registry);
+    host::browser::QtBrowserDialogs dialogs;
+    host::browser::Browser browser(
+        startup::browserSettings(appPath), dialogs, [&services] { services.End(); });
+    host::Runtime runtime(services, browser, projectIdentity());
     describeProject(runtime);
     bench::phase("services");
     runtime.run([&] { runtime.Show(forms::frmMain); });

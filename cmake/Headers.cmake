@@ -1,5 +1,5 @@
 # A library's include path holds its own public headers and nothing else, so that a target can
-# include only what the libraries it links export: a window that has not linked host/qt cannot
+# include only what the libraries it links export: a window that has not linked host/browser cannot
 # include it by accident. The headers are linked (not copied) into a folder of the library's
 # own in the build tree, at their paths from the source root ("host/forms/forms.h"), and that
 # folder is the library's public include directory.

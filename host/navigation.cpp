@@ -46,12 +46,12 @@
 // for, not its data: URL; the crash page goes on with the load that was open (or is a navigation
 // of its own if the renderer died while nothing loaded). Same-document navigations (a fragment,
 // history.pushState, Back and Forward between such entries) show up only as urlChanged while
-// nothing loads; the control the page area stands for raised its events for anchors, so they count as navigations and
+// nothing loads; the control raised its events for anchors, so they count as navigations and
 // raise all four at once.
 //
-// The machine only decides: the adapter (host/browser/qtwebbrowser.cpp) delivers every event queued,
-// so none is raised from inside the call that caused it, and all come on the UI thread in the
-// order the machine decided them. No timers: a navigation that the engine never answers at all
+// The machine only decides: the adapter (host/browser/qtwebbrowser.cpp) delivers every event
+// queued, so none is raised from inside the call that caused it, and all come on the UI thread in
+// the order the machine decided them. No timers: a navigation that the engine never answers at all
 // stays open until the next one closes it with DownloadComplete.
 
 namespace host {

@@ -7,7 +7,6 @@ class QWidget;
 namespace host {
 
 class Registry;
-class WebBrowser;
 
 // Message box styles and answers, by the forms runtime's own numbers.
 enum MsgBoxStyle : int {
@@ -40,8 +39,9 @@ struct CommonDialog
 };
 
 // Everything a window needs of the platform that would block a test or reach outside the
-// program: boxes, dialogs, processes, the file system, the registry, the page engine. The Qt
-// implementation lives in host/qt/, a recording fake in tests/fakes/.
+// program: boxes, dialogs, processes, the file system, the registry. The Qt implementation lives
+// in host/qt/, a recording fake in tests/fakes/. The page area comes from a WebBrowserFactory
+// (host/webbrowser.h).
 class Services
 {
 public:
@@ -68,9 +68,6 @@ public:
 
     // The running program's folder.
     virtual QString AppPath() const = 0;
-
-    // The page area of a window, a child of parent.
-    virtual WebBrowser *createWebBrowser(QWidget *parent) = 0;
 
     virtual Registry &registry() = 0;
 };

@@ -5,8 +5,10 @@
 
 namespace host {
 
-// The page area of the main window. The windows drive it only through these calls and listen
-// to its four events; the engine behind it lives in host/qt/ (and a recording fake in tests).
+// The page area of the main window: the contract of the system's embedded browser control that
+// the program was written against, which the rest of the tree calls "the control". The windows
+// drive it only through these calls and listen to its four events; the engine behind it lives
+// in host/browser/ (and a recording fake in tests).
 //
 // Every navigation, whatever started it, raises DownloadBegin, then NavigateComplete2 when it
 // commits, then DownloadComplete when it ends in any way, then DocumentComplete when a document
@@ -34,6 +36,14 @@ signals:
     void NavigateComplete2(const QString &url);
     void DownloadComplete();
     void DocumentComplete(const QString &url);
+};
+
+// Makes the page area of a window, as a child of parent. The forms runtime is handed one.
+class WebBrowserFactory
+{
+public:
+    virtual ~WebBrowserFactory() = default;
+    virtual WebBrowser *createWebBrowser(QWidget *parent) = 0;
 };
 
 } // namespace host

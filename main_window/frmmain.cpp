@@ -2,6 +2,7 @@
 
 #include "host/app.h"
 #include "host/error.h"
+#include "host/loadstatus.h"
 #include "host/webbrowser.h"
 
 #include <QMenuBar>
@@ -347,22 +348,22 @@ void frmMain::BrowserWindowMnu_Click()
 
 void frmMain::WebBrowser1_DownloadBegin()
 {
-    StatusBar2->setSimpleText("Contacting " + Text1->text() + "...");
+    StatusBar2->setSimpleText(loadstatus::contacting(Text1->text()));
 }
 
 void frmMain::WebBrowser1_NavigateComplete2()
 {
-    StatusBar2->setSimpleText(Text1->text() + " Contacted. Waiting for reply...");
+    StatusBar2->setSimpleText(loadstatus::contacted(Text1->text()));
 }
 
 void frmMain::WebBrowser1_DownloadComplete()
 {
-    StatusBar2->setSimpleText(QStringLiteral("Document Complete"));
+    StatusBar2->setSimpleText(loadstatus::complete());
 }
 
 void frmMain::WebBrowser1_DocumentComplete()
 {
-    StatusBar2->setSimpleText(QStringLiteral("Document Complete"));
+    StatusBar2->setSimpleText(loadstatus::complete());
 }
 
 // Modes and notices.

@@ -217,9 +217,11 @@ void Form::closeEvent(QCloseEvent *event)
         m_runtime.formClosing(this);
 }
 
-Runtime::Runtime(Services &services, const AppIdentity &identity, QObject *parent)
+Runtime::Runtime(
+    Services &services, WebBrowserFactory &pageAreas, const AppIdentity &identity, QObject *parent)
     : QObject(parent)
     , m_services(services)
+    , m_pageAreas(pageAreas)
     , m_identity(identity)
 { }
 
@@ -401,7 +403,7 @@ QString Runtime::AppPath() const
 
 WebBrowser *Runtime::createWebBrowser(QWidget *parent)
 {
-    return m_services.createWebBrowser(parent);
+    return m_pageAreas.createWebBrowser(parent);
 }
 
 Registry &Runtime::registry()

@@ -2,6 +2,7 @@
 
 #include "host/forms/design.h"
 #include "host/services.h"
+#include "host/webbrowser.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -127,7 +128,8 @@ class Runtime : public QObject
 public:
     using Factory = std::function<Form *(Runtime &)>;
 
-    Runtime(Services &services, const AppIdentity &identity, QObject *parent = nullptr);
+    Runtime(Services &services, WebBrowserFactory &pageAreas, const AppIdentity &identity,
+        QObject *parent = nullptr);
     ~Runtime() override;
 
     void registerForm(FormName name, Factory factory);
@@ -176,6 +178,7 @@ private:
     Form *instance(const QString &name) const;
 
     Services &m_services;
+    WebBrowserFactory &m_pageAreas;
     AppIdentity m_identity;
     std::map<QString, Factory> m_factories;
     std::map<QString, QPointer<Form>> m_forms;

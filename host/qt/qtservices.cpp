@@ -3,9 +3,6 @@
 #include "host/error.h"
 #include "host/forms/design.h"
 #include "host/qt/modal.h"
-#include "host/qt/qtbrowserdialogs.h"
-#include "host/qt/qtwebbrowser.h"
-#include "host/registry/registry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,15 +14,10 @@
 
 namespace host::qt {
 
-QtServices::QtServices(
-    const QString &appPath, const BrowserContext::Settings &browser, BrowserDialogs *dialogs)
+QtServices::QtServices(const QString &appPath, Registry &registry)
     : m_appPath(appPath)
-    , m_registry(createSystemRegistry())
-    , m_ownDialogs(dialogs ? nullptr : std::make_unique<QtBrowserDialogs>())
-    , m_context(std::make_unique<BrowserContext>(browser, dialogs ? *dialogs : *m_ownDialogs))
+    , m_registry(registry)
 { }
-
-QtServices::~QtServices() = default;
 
 int QtServices::MsgBox(QWidget *owner, const QString &prompt, int buttons, const QString &title)
 {
@@ -111,14 +103,9 @@ QString QtServices::AppPath() const
     return m_appPath;
 }
 
-WebBrowser *QtServices::createWebBrowser(QWidget *parent)
-{
-    return new QtWebBrowser(parent, *m_context);
-}
-
 Registry &QtServices::registry()
 {
-    return *m_registry;
+    return m_registry;
 }
 
 } // namespace host::qt

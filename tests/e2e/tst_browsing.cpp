@@ -1,11 +1,13 @@
 // The main window on the real engine and the real services: the status line following a load
 // started by GO!, Back and Forward, Clear All, Help..., Browser Window and an untrapped refusal.
 #include "app/project.h"
+#include "host/browser/browser.h"
 #include "host/forms/forms.h"
 #include "host/webbrowser.h"
 #include "main_window/frmmain.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/scripteddialogs.h"
 #include "tests/support/scriptedservices.h"
 
 #include <QApplication>
@@ -33,12 +35,14 @@ private slots:
 
     void init()
     {
-        host::qt::BrowserContext::Settings settings;
+        host::browser::BrowserContext::Settings settings;
         settings.homePage = m_server.url("/home.html");
         settings.searchPage = m_server.url("/search.html");
-        m_services = std::make_unique<testsupport::ScriptedServices>(
-            QStringLiteral(QUENZAR1_APP_DIR), settings, m_dialogs);
-        m_runtime = std::make_unique<host::Runtime>(*m_services, projectIdentity());
+        m_services
+            = std::make_unique<testsupport::ScriptedServices>(QStringLiteral(QUENZAR1_APP_DIR));
+        m_browser = std::make_unique<host::browser::Browser>(
+            settings, m_dialogs, [this] { m_services->End(); });
+        m_runtime = std::make_unique<host::Runtime>(*m_services, *m_browser, projectIdentity());
         describeProject(*m_runtime);
         m_form = m_runtime->Show<frmMain>();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
@@ -56,6 +60,7 @@ private slots:
     void cleanup()
     {
         m_runtime.reset();
+        m_browser.reset();
         m_services.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -80,7 +85,7 @@ private slots:
     {
         m_runtime.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_runtime = std::make_unique<host::Runtime>(*m_services, projectIdentity());
+        m_runtime = std::make_unique<host::Runtime>(*m_services, *m_browser, projectIdentity());
         describeProject(*m_runtime);
         m_form = m_runtime->Show<frmMain>();
         QVERIFY(!m_form->WebBrowser1->findChild<QWebEngineView *>());
@@ -182,6 +187,7 @@ private:
     testsupport::HttpServer m_server;
     testsupport::ScriptedDialogs m_dialogs;
     std::unique_ptr<testsupport::ScriptedServices> m_services;
+    std::unique_ptr<host::browser::Browser> m_browser;
     std::unique_ptr<host::Runtime> m_runtime;
     frmMain *m_form = nullptr;
     QWebEngineView *m_view = nullptr;

@@ -4,8 +4,11 @@
 // window, the address box's selection and the pointers. The real program on the real services.
 #include "about/frmabout.h"
 #include "app/project.h"
+#include "host/browser/browser.h"
+#include "host/browser/qtbrowserdialogs.h"
 #include "host/forms/forms.h"
 #include "host/qt/qtservices.h"
+#include "host/registry/registry.h"
 #include "host/webbrowser.h"
 #include "info_windows/frmlinks.h"
 #include "info_windows/frmmurmilo.h"
@@ -125,9 +128,11 @@ private slots:
 
     void init()
     {
-        m_services = std::make_unique<host::qt::QtServices>(
-            QStringLiteral(QUENZAR1_APP_DIR), host::qt::BrowserContext::Settings {});
-        m_runtime = std::make_unique<host::Runtime>(*m_services, projectIdentity());
+        m_services
+            = std::make_unique<host::qt::QtServices>(QStringLiteral(QUENZAR1_APP_DIR), *m_registry);
+        m_browser = std::make_unique<host::browser::Browser>(
+            host::browser::BrowserContext::Settings {}, m_dialogs, [this] { m_services->End(); });
+        m_runtime = std::make_unique<host::Runtime>(*m_services, *m_browser, projectIdentity());
         describeProject(*m_runtime);
         m_main = m_runtime->Show<frmMain>();
         QVERIFY(QTest::qWaitForWindowActive(m_main));
@@ -143,6 +148,7 @@ private slots:
         if (QWidget *box = QApplication::activeModalWidget())
             box->hide();
         m_runtime.reset();
+        m_browser.reset();
         m_services.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -469,7 +475,10 @@ private:
         return n;
     }
 
+    const std::unique_ptr<host::Registry> m_registry = host::createSystemRegistry();
+    host::browser::QtBrowserDialogs m_dialogs;
     std::unique_ptr<host::qt::QtServices> m_services;
+    std::unique_ptr<host::browser::Browser> m_browser;
     std::unique_ptr<host::Runtime> m_runtime;
     frmMain *m_main = nullptr;
 };

@@ -2,12 +2,13 @@
 // of ours and a window that goes on working, and whatever is typed into the address box (huge,
 // control characters, NULs, any script, any scheme) ends its load and is quoted exactly.
 #include "app/project.h"
+#include "host/browser/browser.h"
 #include "host/forms/forms.h"
-#include "host/qt/qtservices.h"
 #include "host/webbrowser.h"
 #include "main_window/frmmain.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/scripteddialogs.h"
 #include "tests/support/scriptedservices.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ private:
     QTemporaryDir m_dir;
     testsupport::ScriptedDialogs m_dialogs;
     std::unique_ptr<testsupport::ScriptedServices> m_services;
+    std::unique_ptr<host::browser::Browser> m_browser;
     std::unique_ptr<host::Runtime> m_runtime;
     frmMain *m_form = nullptr;
     QWebEngineView *m_view = nullptr;
@@ -111,11 +113,13 @@ void tst_Hardening::initTestCase()
 
 void tst_Hardening::init()
 {
-    host::qt::BrowserContext::Settings settings;
+    host::browser::BrowserContext::Settings settings;
     settings.homePage = m_server.url("/home.html");
     settings.searchPage = m_server.url("/search.html");
-    m_services = std::make_unique<testsupport::ScriptedServices>(m_dir.path(), settings, m_dialogs);
-    m_runtime = std::make_unique<host::Runtime>(*m_services, projectIdentity());
+    m_services = std::make_unique<testsupport::ScriptedServices>(m_dir.path());
+    m_browser = std::make_unique<host::browser::Browser>(
+        settings, m_dialogs, [this] { m_services->End(); });
+    m_runtime = std::make_unique<host::Runtime>(*m_services, *m_browser, projectIdentity());
     describeProject(*m_runtime);
     m_form = m_runtime->Show<frmMain>();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
@@ -139,6 +143,7 @@ void tst_Hardening::cleanup()
 {
     const QStringList boxes = m_services->boxes;
     m_runtime.reset();
+    m_browser.reset();
     m_services.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY2(boxes.isEmpty(), qPrintable("a box came up: " + boxes.join(" | ")));

@@ -2,16 +2,16 @@
 // runtime folder of its own, browses (a page, a page window, a download the user saves), opens
 // and closes the real file dialog, and then nothing may be left under HOME or TMPDIR: no shader
 // caches, no dialog history, no profile folders, no download folder.
-#include "window_names/formnames.h"
 #include "app/project.h"
 #include "app/startup.h"
+#include "host/browser/browser.h"
+#include "host/browser/engine.h"
 #include "host/forms/forms.h"
-#include "host/qt/browsercontext.h"
-#include "host/qt/engine.h"
-#include "host/qt/qtwebbrowser.h"
 #include "main_window/frmmain.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/scripteddialogs.h"
 #include "tests/support/scriptedservices.h"
+#include "window_names/formnames.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,9 +68,11 @@ private slots:
         testsupport::ScriptedDialogs dialogs;
         const QString chosen = folder("chosen") + "/file.zip";
         dialogs.saveAnswers.push_back(chosen);
-        auto services = std::make_unique<testsupport::ScriptedServices>(
-            QStringLiteral(QUENZAR1_APP_DIR), startup::browserSettings(QUENZAR1_APP_DIR), dialogs);
-        auto runtime = std::make_unique<host::Runtime>(*services, projectIdentity());
+        auto services
+            = std::make_unique<testsupport::ScriptedServices>(QStringLiteral(QUENZAR1_APP_DIR));
+        auto browser = std::make_unique<host::browser::Browser>(
+            startup::browserSettings(QUENZAR1_APP_DIR), dialogs, [] {});
+        auto runtime = std::make_unique<host::Runtime>(*services, *browser, projectIdentity());
         describeProject(*runtime);
         auto *form = runtime->Show<frmMain>();
         QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -92,7 +94,7 @@ private slots:
         QTest::mouseClick(view->focusProxy(), Qt::LeftButton, Qt::NoModifier,
             QPoint(int(box[0].toDouble() + box[2].toDouble() / 2),
                 int(box[1].toDouble() + box[3].toDouble() / 2)));
-        QTRY_COMPARE_WITH_TIMEOUT(services->browserContext().pageWindows().size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(browser->pageWindows().windows().size(), 1, 30000);
         view->page()->download(server.url("/file.zip"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(chosen), 30000);
 
@@ -104,6 +106,7 @@ private slots:
         form->OpenPageMnu->trigger();
 
         runtime.reset();
+        browser.reset();
         services.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -131,7 +134,7 @@ int main(int argc, char *argv[])
 
     int failed = 0;
     {
-        host::qt::prepareEngine();
+        host::browser::prepareEngine();
         QApplication app(argc, argv);
         startup::setUpApplication();
         tst_NoWrites test;

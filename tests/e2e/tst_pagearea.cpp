@@ -2,10 +2,11 @@
 // windows, downloads, sign-in, page dialogs, permissions, fullscreen, keys, find, print, the
 // context menu, a renderer that dies or stops answering. Every question it asks is answered by
 // the scripted dialogs; each case fails when its feature is taken out.
-#include "host/qt/browsercontext.h"
-#include "host/qt/downloadwindow.h"
-#include "host/qt/pagewindow.h"
-#include "host/qt/qtwebbrowser.h"
+#include "host/browser/browser.h"
+#include "host/browser/downloadwindow.h"
+#include "host/browser/engine.h"
+#include "host/browser/pagewindow.h"
+#include "host/browser/qtwebbrowser.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/scripteddialogs.h"
@@ -32,10 +33,13 @@
 #include <memory>
 #include <sys/types.h>
 
-using host::qt::BrowserContext;
-using host::qt::DownloadWindow;
-using host::qt::PageWindow;
-using host::qt::QtWebBrowser;
+using host::browser::Browser;
+using host::browser::BrowserContext;
+using host::browser::Downloads;
+using host::browser::DownloadWindow;
+using host::browser::PageWindow;
+using host::browser::PageWindows;
+using host::browser::QtWebBrowser;
 using testsupport::HttpServer;
 
 namespace {
@@ -115,7 +119,7 @@ private:
     HttpServer m_proxy;
     QTemporaryDir m_dir;
     testsupport::ScriptedDialogs *m_dialogs = nullptr;
-    std::unique_ptr<BrowserContext> m_context;
+    std::unique_ptr<Browser> m_host;
     QWidget *m_window = nullptr;
     QtWebBrowser *m_browser = nullptr;
 };
@@ -161,14 +165,14 @@ void tst_PageArea::initTestCase()
 void tst_PageArea::init()
 {
     m_dialogs = new testsupport::ScriptedDialogs;
-    m_context = std::make_unique<BrowserContext>(
-        BrowserContext::Settings {m_server.url("/target.html"), m_server.url("/target.html")},
-        *m_dialogs);
+    m_host = std::make_unique<Browser>(
+        BrowserContext::Settings {m_server.url("/target.html"), m_server.url("/target.html"), {}},
+        *m_dialogs, [] {});
     m_window = new QWidget;
     m_window->resize(900, 700);
     auto *layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_browser = new QtWebBrowser(m_window, *m_context);
+    m_browser = m_host->createPageArea(m_window);
     layout->addWidget(m_browser);
     m_window->show();
     // The keys need it active: the window manager makes it so.
@@ -181,7 +185,7 @@ void tst_PageArea::cleanup()
     delete m_window;
     m_window = nullptr;
     m_browser = nullptr;
-    m_context.reset();
+    m_host.reset();
     delete m_dialogs;
     m_dialogs = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -259,7 +263,7 @@ void tst_PageArea::newWindow()
         : page == "/open.html"                      ? "Open"
                                                     : "Link";
     load(page, pageTitle);
-    QSignalSpy opened(m_context.get(), &BrowserContext::pageWindowOpened);
+    QSignalSpy opened(&m_host->pageWindows(), &PageWindows::pageWindowOpened);
     if (how == "click") {
         click("it");
     } else if (how == "middle") {
@@ -284,7 +288,7 @@ void tst_PageArea::newWindow()
         entry->trigger();
     }
     QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, Timeout);
-    auto *window = qobject_cast<PageWindow *>(m_context->pageWindows().value(0));
+    auto *window = m_host->pageWindows().windows().value(0);
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Target"), Timeout);
@@ -298,7 +302,7 @@ void tst_PageArea::popupWithoutAClickIsBlocked()
 {
     // The page's own title says window.open returned no window.
     load("/popup.html", "blocked");
-    QCOMPARE(m_context->pageWindows().size(), 0);
+    QCOMPARE(m_host->pageWindows().windows().size(), 0);
     QCOMPARE(m_server.requestCount("/target.html"), 0);
 }
 
@@ -306,8 +310,8 @@ void tst_PageArea::pageClosesTheWindowItOpened()
 {
     load("/closer.html", "Closer");
     click("it");
-    QTRY_COMPARE_WITH_TIMEOUT(m_context->pageWindows().size(), 1, Timeout);
-    QPointer<QWidget> window = m_context->pageWindows().first();
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->pageWindows().windows().size(), 1, Timeout);
+    QPointer<QWidget> window = m_host->pageWindows().windows().first();
     auto *browser = static_cast<PageWindow *>(window.data())->browser();
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Closes"), Timeout);
     browser->view()->page()->runJavaScript("window.close()");
@@ -353,7 +357,7 @@ void tst_PageArea::download()
     const QString target = m_dir.filePath(how + "-" + (name.isEmpty() ? "page.html" : name));
     QFile::remove(target);
     m_dialogs->saveAnswers.push_back(target);
-    QSignalSpy started(m_context.get(), &BrowserContext::downloadWindowOpened);
+    QSignalSpy started(&m_host->downloads(), &Downloads::downloadWindowOpened);
     if (how == "link") {
         click("it");
     } else if (how == "savelink") {
@@ -363,14 +367,15 @@ void tst_PageArea::download()
             menu->close();
         m_browser->view()->page()->triggerAction(QWebEnginePage::DownloadLinkToDisk);
     } else {
-        m_browser->savePage(); // the context menu's Save page
+        m_browser->run(host::browser::PageCommand::SavePage); // the context menu's Save page
     }
     QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, Timeout);
-    QVERIFY2(m_dialogs->asked.value(0).startsWith("save " + BrowserContext::downloadFolder()),
+    QVERIFY2(
+        m_dialogs->asked.value(0).startsWith("save " + host::browser::existingDownloadFolder()),
         qPrintable(m_dialogs->asked.join(" | ")));
     if (!name.isEmpty())
         QVERIFY2(m_dialogs->asked.value(0).endsWith("/" + name), qPrintable(m_dialogs->asked[0]));
-    auto *window = qobject_cast<DownloadWindow *>(m_context->downloadWindows().value(0));
+    auto *window = m_host->downloads().windows().value(0);
     QVERIFY(window);
     QTRY_VERIFY2_WITH_TIMEOUT(
         window->stateText().startsWith("Done"), qPrintable(window->stateText()), Timeout);
@@ -403,14 +408,14 @@ void tst_PageArea::downloadCancelledLeavesNoFile()
     click("it");
     QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->asked.size(), 1, Timeout);
     m_server.release("/files/big.bin");
-    QCOMPARE(m_context->downloadWindows().size(), 0);
+    QCOMPARE(m_host->downloads().windows().size(), 0);
 
     // Cancelled while it runs: the partial file goes.
     const QString target = m_dir.filePath("big.bin");
     m_dialogs->saveAnswers.push_back(target);
     click("it");
-    QTRY_COMPARE_WITH_TIMEOUT(m_context->downloadWindows().size(), 1, Timeout);
-    auto *window = qobject_cast<DownloadWindow *>(m_context->downloadWindows().first());
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
+    auto *window = m_host->downloads().windows().first();
     QTRY_VERIFY_WITH_TIMEOUT(window->stateText().startsWith("Downloading"), Timeout);
     QVERIFY(window->cancelButton()->isEnabled());
     window->cancelButton()->click();
@@ -437,7 +442,7 @@ void tst_PageArea::pdfShowsInTheViewer()
     // A download would have ended the load as stopped, after asking where to save.
     QVERIFY(finished.first().first().toBool());
     QVERIFY2(m_dialogs->asked.isEmpty(), qPrintable(m_dialogs->asked.join(" | ")));
-    QCOMPARE(m_context->downloadWindows().size(), 0);
+    QCOMPARE(m_host->downloads().windows().size(), 0);
     QCOMPARE(m_browser->view()->page()->url(), m_server.url("/files/doc.pdf"));
 }
 
@@ -923,8 +928,8 @@ void tst_PageArea::aPageThatStopsAnsweringCanBeStopped()
         click("it");
         QTest::keyClick(input(), Qt::Key_Space);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_dialogs->asked.size() >= 2, 4 * QtWebBrowser::UnansweredMs + Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->asked.size() >= 2,
+        4 * BrowserContext::Settings().rendererWatch.unansweredMs + Timeout);
     for (const QString &question : m_dialogs->asked)
         QVERIFY2(question.startsWith("yesno Page not answering|"), qPrintable(question));
     QTRY_COMPARE_WITH_TIMEOUT(title(), QString("This page stopped working"), Timeout);

@@ -4,16 +4,19 @@
 // Wayland client cannot place its windows; the compositor does, and the program keeps the
 // design's sizes. The real program on the real services.
 #include "about/frmabout.h"
-#include "window_names/formnames.h"
 #include "app/project.h"
 #include "app/startup.h"
+#include "host/browser/browser.h"
+#include "host/browser/qtbrowserdialogs.h"
 #include "host/forms/forms.h"
 #include "host/forms/statusbar.h"
 #include "host/qt/qtservices.h"
+#include "host/registry/registry.h"
 #include "host/webbrowser.h"
 #include "main_window/frmmain.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
+#include "window_names/formnames.h"
 
 #include <QApplication>
 #include <QDir>
@@ -146,9 +149,11 @@ private slots:
 
     void init()
     {
-        m_services = std::make_unique<host::qt::QtServices>(
-            QStringLiteral(QUENZAR1_APP_DIR), host::qt::BrowserContext::Settings {});
-        m_runtime = std::make_unique<host::Runtime>(*m_services, projectIdentity());
+        m_services
+            = std::make_unique<host::qt::QtServices>(QStringLiteral(QUENZAR1_APP_DIR), *m_registry);
+        m_browser = std::make_unique<host::browser::Browser>(
+            host::browser::BrowserContext::Settings {}, m_dialogs, [this] { m_services->End(); });
+        m_runtime = std::make_unique<host::Runtime>(*m_services, *m_browser, projectIdentity());
         describeProject(*m_runtime);
         m_main = m_runtime->Show<frmMain>();
         // Maximized as the compositor shows it, not only as Qt asked: a state asked for before
@@ -167,6 +172,7 @@ private slots:
     void cleanup()
     {
         m_runtime.reset();
+        m_browser.reset();
         m_services.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -289,13 +295,17 @@ private slots:
         QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
         QCOMPARE(QCoreApplication::exec(), 0);
         m_runtime.reset();
+        m_browser.reset();
         m_services.reset();
         QTRY_VERIFY(toplevels().isEmpty());
     }
 
 private:
     testsupport::HttpServer m_server;
+    const std::unique_ptr<host::Registry> m_registry = host::createSystemRegistry();
+    host::browser::QtBrowserDialogs m_dialogs;
     std::unique_ptr<host::qt::QtServices> m_services;
+    std::unique_ptr<host::browser::Browser> m_browser;
     std::unique_ptr<host::Runtime> m_runtime;
     frmMain *m_main = nullptr;
 };

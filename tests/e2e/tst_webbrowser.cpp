@@ -5,10 +5,10 @@
 // event trails in, every row ends with a navigation to a marker page, and the whole list must be
 // the expected events followed by the marker's four: no fixed sleeps anywhere.
 
+#include "host/browser/browser.h"
+#include "host/browser/engine.h"
+#include "host/browser/qtwebbrowser.h"
 #include "host/error.h"
-#include "host/qt/browsercontext.h"
-#include "host/qt/engine.h"
-#include "host/qt/qtwebbrowser.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/scripteddialogs.h"
@@ -26,7 +26,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-using host::qt::QtWebBrowser;
+using host::browser::QtWebBrowser;
 using testsupport::HttpServer;
 
 namespace {
@@ -123,7 +123,7 @@ private:
     QTemporaryDir m_dir;
     quint16 m_refusedPort = 0;
     testsupport::ScriptedDialogs m_dialogs;
-    std::unique_ptr<host::qt::BrowserContext> m_context;
+    std::unique_ptr<host::browser::Browser> m_host;
     QtWebBrowser *m_browser = nullptr;
     QStringList m_events;
     QStringList m_eventsInsideCalls;
@@ -182,11 +182,11 @@ void tst_WebBrowser::init()
     m_server.resetCounts();
     m_events.clear();
     m_eventsInsideCalls.clear();
-    m_context = std::make_unique<host::qt::BrowserContext>(
-        host::qt::BrowserContext::Settings {
-            m_server.url("/home.html"), m_server.url("/search.html")},
-        m_dialogs);
-    m_browser = new QtWebBrowser(nullptr, *m_context);
+    m_host = std::make_unique<host::browser::Browser>(
+        host::browser::BrowserContext::Settings {
+            m_server.url("/home.html"), m_server.url("/search.html"), {}},
+        m_dialogs, [] {});
+    m_browser = m_host->createPageArea(nullptr);
     m_browser->resize(800, 600);
     m_browser->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_browser));
@@ -202,7 +202,7 @@ void tst_WebBrowser::cleanup()
 {
     delete m_browser;
     m_browser = nullptr;
-    m_context.reset();
+    m_host.reset();
     m_server.release("/held.html");
     m_server.release("/held.png");
     QCOMPARE(m_eventsInsideCalls, QStringList());
@@ -224,8 +224,8 @@ void tst_WebBrowser::engineSetup()
     QCOMPARE(qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1", geteuid() == 0);
     QVERIFY(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--disable-background-networking"));
     QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
-    QWebEngineProfile *profile = host::qt::profile();
-    QCOMPARE(host::qt::profile(), profile);
+    QWebEngineProfile *profile = host::browser::profile();
+    QCOMPARE(host::browser::profile(), profile);
     QVERIFY(profile->isOffTheRecord());
     QCOMPARE(profile->parent(), QCoreApplication::instance());
     QCOMPARE(m_browser->view()->page()->profile(), profile);
@@ -237,7 +237,7 @@ void tst_WebBrowser::engineSetup()
 // for it; even a page area not shown yet has it. Starting it is none of the page area's events.
 void tst_WebBrowser::rendererStartsWithTheEngine()
 {
-    QtWebBrowser hidden(nullptr, *m_context);
+    QtWebBrowser hidden(nullptr, m_host->context());
     QStringList events;
     connect(&hidden, &host::WebBrowser::DownloadBegin, this, [&] { events << Begin; });
     connect(&hidden, &host::WebBrowser::NavigateComplete2, this,

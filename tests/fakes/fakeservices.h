@@ -62,8 +62,9 @@ struct ShowOpenCall
     host::CommonDialog dialog;
 };
 
-// Services that record what was asked and answer as a test scripts them.
-class FakeServices : public host::Services
+// Services that record what was asked and answer as a test scripts them, and the page areas they
+// make: fakes that record the calls and raise the events a test asks for.
+class FakeServices : public host::Services, public host::WebBrowserFactory
 {
 public:
     int MsgBox(QWidget *owner, const QString &prompt, int buttons, const QString &title) override;

@@ -1,7 +1,7 @@
 #include "tests/fakes/fixture.h"
 
-#include "window_names/formnames.h"
 #include "app/project.h"
+#include "window_names/formnames.h"
 
 #include <QApplication>
 #include <QTest>
@@ -19,7 +19,7 @@ void WindowTest::restartRuntime(Windows windows)
 {
     m_runtime.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_runtime = std::make_unique<host::Runtime>(*m_services, projectIdentity());
+    m_runtime = std::make_unique<host::Runtime>(*m_services, *m_services, projectIdentity());
     if (windows == Windows::Program)
         describeProject(*m_runtime);
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "${1:?source dir}"
 clang_format=${2:?clang-format}
 
-mapfile -t files < <(find about app bench host info_windows main_window tests \
+mapfile -t files < <(find about app bench host info_windows main_window tests window_names \
     -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 bad=0
 for f in "${files[@]}"; do

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/qt/engine.h"
+#include "host/browser/engine.h"
 
 #include <QApplication>
 #include <QTest>
@@ -11,7 +11,7 @@
 #define QUENZAR1_E2E_MAIN(TestObject)                                                              \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
-        host::qt::prepareEngine();                                                                 \
+        host::browser::prepareEngine();                                                            \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         TestObject tc;                                                                             \

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/qt/browserdialogs.h"
+#include "host/browser/browserdialogs.h"
 
 #include <QPrinter>
 #include <QSet>
@@ -15,14 +15,13 @@ namespace testsupport {
 // asked: "page Alert|origin|message|stop offered", "yesno title|text", "credentials site|realm",
 // "save proposed path", "files", "print". What is not scripted gets the safe answer: a page
 // dialog OK (Cancel for a prompt's text), No, no sign-in, no file, no printing.
-class ScriptedDialogs : public host::qt::BrowserDialogs
+class ScriptedDialogs : public host::browser::BrowserDialogs
 {
 public:
     PageAnswer pageDialog(QWidget *owner, const PageDialog &dialog) override
     {
-        static const char *const kinds[] = {"Alert", "Confirm", "Prompt", "BeforeUnload"};
         asked << QStringLiteral("page %1|%2|%3|%4")
-                     .arg(QLatin1String(kinds[int(dialog.kind)]), dialog.origin, dialog.message,
+                     .arg(kindName(dialog.kind), dialog.origin, dialog.message,
                          dialog.offerStop ? QStringLiteral("stop offered") : QString());
         m_open.insert(owner);
         if (whilePageDialogOpen)
@@ -98,6 +97,21 @@ public:
     std::function<void(const QString &, const QString &)> whileYesNoOpen;
 
 private:
+    static QString kindName(PageDialog::Kind kind)
+    {
+        switch (kind) {
+        case PageDialog::Kind::Alert:
+            return QStringLiteral("Alert");
+        case PageDialog::Kind::Confirm:
+            return QStringLiteral("Confirm");
+        case PageDialog::Kind::Prompt:
+            return QStringLiteral("Prompt");
+        case PageDialog::Kind::BeforeUnload:
+            return QStringLiteral("BeforeUnload");
+        }
+        return QString();
+    }
+
     template<typename T, typename D> static T pop(std::deque<T> &answers, D fallback)
     {
         if (answers.empty())

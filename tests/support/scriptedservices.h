@@ -1,24 +1,31 @@
 #pragma once
 
 #include "host/qt/qtservices.h"
-#include "tests/support/scripteddialogs.h"
+#include "host/registry/registry.h"
 
 #include <QList>
 #include <QStringList>
 #include <deque>
+#include <memory>
 
 namespace testsupport {
 
-// The real services of the program, but a message box is recorded ("title|prompt") and answered
-// from the script instead of shown (vbOK, or vbNo for a Yes/No box, when the script is empty),
-// the page areas' questions go to scripted dialogs, and each started process is remembered so
-// that the test can end it.
-class ScriptedServices : public host::qt::QtServices
+namespace detail {
+// Made before the services that read it.
+struct SystemRegistry
+{
+    std::unique_ptr<host::Registry> systemRegistry = host::createSystemRegistry();
+};
+} // namespace detail
+
+// The real services of the program on the system's registry, but a message box is recorded
+// ("title|prompt") and answered from the script instead of shown (vbOK, or vbNo for a Yes/No box,
+// when the script is empty), and each started process is remembered so that the test can end it.
+class ScriptedServices : private detail::SystemRegistry, public host::qt::QtServices
 {
 public:
-    ScriptedServices(const QString &appPath, const host::qt::BrowserContext::Settings &browser,
-        ScriptedDialogs &dialogs)
-        : QtServices(appPath, browser, &dialogs)
+    explicit ScriptedServices(const QString &appPath)
+        : QtServices(appPath, *systemRegistry)
     { }
 
     int MsgBox(QWidget *, const QString &prompt, int buttons, const QString &title) override

@@ -1,7 +1,8 @@
 // The real services that need no display: the common dialog's filter in Qt's form, Dir on the
-// real file system and Shell starting real programs.
+// real file system and Shell starting real programs. The services' library links no engine.
 #include "host/error.h"
 #include "host/qt/qtservices.h"
+#include "host/registry/registry_memory.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,8 @@ private slots:
         QFile file(folder.filePath("MSINFO32.EXE"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        host::qt::QtServices services(folder.path(), {});
+        host::MemoryRegistry registry;
+        host::qt::QtServices services(folder.path(), registry);
         QCOMPARE(services.Dir(folder.filePath("MSINFO32.EXE")), QString("MSINFO32.EXE"));
         QCOMPARE(services.Dir(folder.filePath("missing.exe")), QString());
         QCOMPARE(services.Dir(QString()), QString());
@@ -60,7 +62,8 @@ private slots:
         file.close();
         QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
 
-        host::qt::QtServices services(folder.path(), {});
+        host::MemoryRegistry registry;
+        host::qt::QtServices services(folder.path(), registry);
         QVERIFY(services.Shell(script, host::vbNormalFocus) > 0);
         QTRY_VERIFY(QFile::exists(folder.filePath("started")));
         QVERIFY(!QFile::exists(folder.filePath("ran")));

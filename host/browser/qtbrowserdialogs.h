@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/qt/browserdialogs.h"
+#include "host/browser/browserdialogs.h"
 
 #include <QHash>
 #include <QPointer>
@@ -9,7 +9,7 @@ QT_BEGIN_NAMESPACE
 class QDialog;
 QT_END_NAMESPACE
 
-namespace host::qt {
+namespace host::browser {
 
 // The page area's questions as the desktop's own dialogs. A page's dialog is not modal to the
 // application: it runs its own event loop while the rest of the program stays usable, so that
@@ -31,4 +31,4 @@ private:
     QHash<QWidget *, QPointer<QDialog>> m_pageDialogs;
 };
 
-} // namespace host::qt
+} // namespace host::browser

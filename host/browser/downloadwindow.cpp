@@ -1,6 +1,6 @@
-#include "host/qt/downloadwindow.h"
+#include "host/browser/downloadwindow.h"
 
-#include "host/qt/browserdialogs.h"
+#include "host/browser/browserdialogs.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
 
-namespace host::qt {
+namespace host::browser {
 
 DownloadWindow::DownloadWindow(QWebEngineDownloadRequest *download, BrowserDialogs &dialogs)
     : m_download(download)
@@ -93,7 +93,6 @@ void DownloadWindow::update()
         break;
     }
     m_cancel->setEnabled(false);
-    emit finished();
 }
 
-} // namespace host::qt
+} // namespace host::browser

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "host/browser/browserdialogs.h"
+
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QPointer>
 #include <QWebEnginePage>
+#include <QWidget>
 #include <functional>
 
 QT_BEGIN_NAMESPACE
@@ -11,9 +14,9 @@ class QAuthenticator;
 class QWebEngineCertificateError;
 QT_END_NAMESPACE
 
-namespace host::qt {
+namespace host::browser {
 
-class BrowserContext;
+struct BrowserContext;
 
 // The engine's page with what a page asks of the browser answered: new windows, its alert,
 // confirm, prompt and "leave?" dialogs, sign-in, certificate errors, permissions and file
@@ -29,11 +32,13 @@ public:
 
     // The page's dialogs are stopped for the rest of its life (Stop, or the user's choice).
     void stopDialogs() { m_dialogsStopped = true; }
-    bool dialogsStopped() const { return m_dialogsStopped; }
     // A new document starts with no dialog history and no permissions remembered.
     void resetForNewDocument();
     // The observer is no longer told anything: the browser is being torn down.
     void detach() { m_observer = nullptr; }
+    // Starts the page's renderer process now rather than with the first navigation, which would
+    // wait for it.
+    void startRenderer();
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -46,9 +51,8 @@ protected:
         const QStringList &acceptedMimeTypes) override;
 
 private:
-    enum class DialogKind { Alert, Confirm, Prompt, BeforeUnload };
-    bool pageDialog(DialogKind kind, const QUrl &origin, const QString &message,
-        const QString &defaultText, QString *text);
+    bool pageDialog(BrowserDialogs::PageDialog::Kind kind, const QUrl &origin,
+        const QString &message, const QString &defaultText, QString *text);
     void onAuthenticationRequired(
         const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost);
     void onCertificateError(const QWebEngineCertificateError &error);
@@ -63,7 +67,4 @@ private:
     QHash<QPair<QUrl, int>, bool> m_permissions; // origin and feature -> granted
 };
 
-// The words a permission request names its feature by ("know your location").
-QString featureName(QWebEnginePage::Feature feature);
-
-} // namespace host::qt
+} // namespace host::browser

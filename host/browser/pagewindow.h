@@ -4,16 +4,15 @@
 
 QT_BEGIN_NAMESPACE
 class QLabel;
-class QWebEnginePage;
 QT_END_NAMESPACE
 
-namespace host::qt {
+namespace host::browser {
 
-class BrowserContext;
+struct BrowserContext;
 class QtWebBrowser;
 
-// A window a page opened (a link's target, window.open, "Open link in new window"): the page
-// area with the page's title as caption and a status line that follows its loads, as the old
+// A window a page opened (a link's target, window.open, "Open link in new window"): a page area
+// of its own with the page's title as caption and a status line that follows its loads, as the
 // control's own browser windows had. It lives until its close box or the page closes it.
 class PageWindow : public QWidget
 {
@@ -29,8 +28,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    BrowserContext &m_context;
     QtWebBrowser *m_browser;
     QLabel *m_status;
 };
 
-} // namespace host::qt
+} // namespace host::browser

@@ -7,7 +7,7 @@ QT_BEGIN_NAMESPACE
 class QWebEngineProfile;
 QT_END_NAMESPACE
 
-namespace host::qt {
+namespace host::browser {
 
 // Sets up Qt WebEngine for this process. Call it before the QApplication is made (the program,
 // the end-to-end tests and the benchmarks do): it shares OpenGL contexts, quiets Chromium's
@@ -33,4 +33,4 @@ void releaseStartUpMemory();
 // is proposed to go. Never made by the program.
 QString existingDownloadFolder();
 
-} // namespace host::qt
+} // namespace host::browser

@@ -8,7 +8,7 @@ class QPrinter;
 class QWidget;
 QT_END_NAMESPACE
 
-namespace host::qt {
+namespace host::browser {
 
 // Every question the page area's own UI puts to the user: a page's dialogs, sign-in, a
 // certificate or permission decision, where to save a download, which files to upload, the print
@@ -63,4 +63,4 @@ public:
     virtual void openFolder(const QString &path) = 0;
 };
 
-} // namespace host::qt
+} // namespace host::browser

@@ -10,7 +10,7 @@ class QPushButton;
 class QWebEngineDownloadRequest;
 QT_END_NAMESPACE
 
-namespace host::qt {
+namespace host::browser {
 
 class BrowserDialogs;
 
@@ -29,9 +29,6 @@ public:
     QPushButton *openFolderButton() const { return m_openFolder; }
     QProgressBar *progressBar() const { return m_progress; }
 
-signals:
-    void finished();
-
 private:
     void update();
 
@@ -43,4 +40,4 @@ private:
     QPushButton *m_openFolder;
 };
 
-} // namespace host::qt
+} // namespace host::browser

@@ -1,10 +1,10 @@
-#include "host/qt/pagewindow.h"
+#include "host/browser/pagewindow.h"
 
+#include "host/browser/browsercontext.h"
+#include "host/browser/qtwebbrowser.h"
 #include "host/forms/forms.h"
-#include "host/qt/browsercontext.h"
-#include "host/qt/qtwebbrowser.h"
+#include "host/loadstatus.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QStatusBar>
@@ -12,10 +12,11 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-namespace host::qt {
+namespace host::browser {
 
 PageWindow::PageWindow(BrowserContext &context)
-    : m_browser(new QtWebBrowser(this, context))
+    : m_context(context)
+    , m_browser(new QtWebBrowser(this, context))
     , m_status(new QLabel(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -34,19 +35,18 @@ PageWindow::PageWindow(BrowserContext &context)
     QWebEnginePage *page = m_browser->view()->page();
     connect(page, &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
     connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
-    // The same texts the main window's status line shows, naming the page's own address.
+    // The main window's texts, naming the page's own address: a page window has no address box.
     const auto address = [page] {
         return page->requestedUrl().toString();
     };
     connect(m_browser, &WebBrowser::DownloadBegin, this,
-        [this, address] { m_status->setText("Contacting " + address() + "..."); });
-    connect(m_browser, &WebBrowser::NavigateComplete2, this, [this](const QString &url) {
-        m_status->setText(url + " Contacted. Waiting for reply...");
-    });
+        [this, address] { m_status->setText(loadstatus::contacting(address())); });
+    connect(m_browser, &WebBrowser::NavigateComplete2, this,
+        [this](const QString &url) { m_status->setText(loadstatus::contacted(url)); });
     connect(m_browser, &WebBrowser::DownloadComplete, this,
-        [this] { m_status->setText("Document Complete"); });
+        [this] { m_status->setText(loadstatus::complete()); });
     connect(m_browser, &WebBrowser::DocumentComplete, this,
-        [this] { m_status->setText("Document Complete"); });
+        [this] { m_status->setText(loadstatus::complete()); });
 }
 
 QString PageWindow::statusText() const
@@ -57,8 +57,8 @@ QString PageWindow::statusText() const
 void PageWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    if (!host::anotherWindowShown(this))
-        QCoreApplication::exit(0);
+    if (!host::anotherWindowShown(this) && m_context.endProgram)
+        m_context.endProgram();
 }
 
-} // namespace host::qt
+} // namespace host::browser

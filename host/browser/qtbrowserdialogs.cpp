@@ -1,4 +1,4 @@
-#include "host/qt/qtbrowserdialogs.h"
+#include "host/browser/qtbrowserdialogs.h"
 
 #include "host/qt/modal.h"
 
@@ -18,7 +18,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace host::qt {
+namespace host::browser {
+
+using host::qt::FocusReturn;
 
 BrowserDialogs::PageAnswer QtBrowserDialogs::pageDialog(QWidget *owner, const PageDialog &dialog)
 {
@@ -151,4 +153,4 @@ void QtBrowserDialogs::openFolder(const QString &path)
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-} // namespace host::qt
+} // namespace host::browser

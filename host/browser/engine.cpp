@@ -1,4 +1,4 @@
-#include "engine.h"
+#include "host/browser/engine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +14,7 @@
 #include <malloc.h>
 #endif
 
-namespace host::qt {
+namespace host::browser {
 
 namespace {
 
@@ -114,4 +114,4 @@ QWebEngineProfile *profile()
     return theProfile;
 }
 
-} // namespace host::qt
+} // namespace host::browser

@@ -1,13 +1,16 @@
-#include "host/qt/webpage.h"
+#include "host/browser/webpage.h"
 
-#include "host/qt/browsercontext.h"
-#include "host/qt/browserdialogs.h"
-#include "host/qt/engine.h"
+#include "host/browser/browsercontext.h"
+#include "host/browser/engine.h"
+#include "host/browser/pagewindowfactory.h"
 
 #include <QAuthenticator>
+#include <QDataStream>
+#include <QIODevice>
 #include <QWebEngineCertificateError>
+#include <QWebEngineHistory>
 
-namespace host::qt {
+namespace host::browser {
 
 namespace {
 
@@ -18,8 +21,9 @@ constexpr int DialogBurstMs = 3000;
 // Chromium's own text for a "leave this page?" dialog, which reaches the page as a confirm.
 const char LeaveText[] = "Are you sure you want to leave this page?";
 
-} // namespace
+using Kind = BrowserDialogs::PageDialog::Kind;
 
+// The words a permission request names its feature by ("know your location").
 QString featureName(QWebEnginePage::Feature feature)
 {
     switch (feature) {
@@ -43,8 +47,10 @@ QString featureName(QWebEnginePage::Feature feature)
     return QStringLiteral("use a feature of your computer");
 }
 
+} // namespace
+
 WebPage::WebPage(BrowserContext &context, QWidget *owner, NavigationObserver observer)
-    : QWebEnginePage(host::qt::profile(), owner)
+    : QWebEnginePage(host::browser::profile(), owner)
     , m_context(context)
     , m_owner(owner)
     , m_observer(std::move(observer))
@@ -70,6 +76,17 @@ void WebPage::resetForNewDocument()
     m_permissions.clear();
 }
 
+void WebPage::startRenderer()
+{
+    // Qt starts a page that is shown from a zero timer, and a command queued while the engine
+    // was starting (GO! clicked meanwhile) comes before that timer; writing out the page's
+    // history starts it at once, the same way, and nothing else: no navigation, no script, none
+    // of the page area's events.
+    QByteArray history;
+    QDataStream stream(&history, QIODevice::WriteOnly);
+    stream << *this->history();
+}
+
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     if (m_observer)
@@ -79,18 +96,18 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
 
 QWebEnginePage *WebPage::createWindow(WebWindowType)
 {
-    // Whatever the page asked for (a window, a tab, a background tab, a dialog), the old
-    // control opened a browser window of its own.
-    return m_context.openPageWindow();
+    // Whatever the page asked for (a window, a tab, a background tab, a dialog), the control
+    // opened a browser window of its own.
+    return m_context.pageWindows.openPageWindow();
 }
 
-bool WebPage::pageDialog(DialogKind kind, const QUrl &origin, const QString &message,
+bool WebPage::pageDialog(Kind kind, const QUrl &origin, const QString &message,
     const QString &defaultText, QString *text)
 {
     if (m_dialogsStopped || !m_owner)
         return false;
     BrowserDialogs::PageDialog dialog;
-    dialog.kind = BrowserDialogs::PageDialog::Kind(int(kind));
+    dialog.kind = kind;
     dialog.origin = origin.toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
     if (dialog.origin.isEmpty())
         dialog.origin = url().toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
@@ -99,7 +116,7 @@ bool WebPage::pageDialog(DialogKind kind, const QUrl &origin, const QString &mes
     dialog.offerStop = !m_lastDialog.hasExpired();
     m_dialogOpen = true;
     QPointer<WebPage> alive(this);
-    const BrowserDialogs::PageAnswer answer = m_context.dialogs().pageDialog(m_owner, dialog);
+    const BrowserDialogs::PageAnswer answer = m_context.dialogs.pageDialog(m_owner, dialog);
     if (!alive)
         return false;
     m_dialogOpen = false;
@@ -113,7 +130,7 @@ bool WebPage::pageDialog(DialogKind kind, const QUrl &origin, const QString &mes
 
 void WebPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
 {
-    pageDialog(DialogKind::Alert, securityOrigin, msg, QString(), nullptr);
+    pageDialog(Kind::Alert, securityOrigin, msg, QString(), nullptr);
 }
 
 bool WebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
@@ -122,15 +139,15 @@ bool WebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
     const bool leaving = msg.startsWith(QLatin1String(LeaveText));
     if (leaving && m_dialogsStopped)
         return true; // a page whose dialogs were stopped cannot keep the user either
-    return pageDialog(leaving ? DialogKind::BeforeUnload : DialogKind::Confirm, securityOrigin, msg,
-        QString(), nullptr);
+    return pageDialog(
+        leaving ? Kind::BeforeUnload : Kind::Confirm, securityOrigin, msg, QString(), nullptr);
 }
 
 bool WebPage::javaScriptPrompt(
     const QUrl &securityOrigin, const QString &msg, const QString &defaultValue, QString *result)
 {
     QString text;
-    if (!pageDialog(DialogKind::Prompt, securityOrigin, msg, defaultValue, &text))
+    if (!pageDialog(Kind::Prompt, securityOrigin, msg, defaultValue, &text))
         return false;
     if (result)
         *result = text;
@@ -141,7 +158,7 @@ QStringList WebPage::chooseFiles(FileSelectionMode mode, const QStringList &, co
 {
     if (!m_owner)
         return {};
-    return m_context.dialogs().chooseFiles(m_owner, mode == FileSelectOpenMultiple);
+    return m_context.dialogs.chooseFiles(m_owner, mode == FileSelectOpenMultiple);
 }
 
 void WebPage::onAuthenticationRequired(
@@ -153,8 +170,7 @@ void WebPage::onAuthenticationRequired(
     QString user = authenticator->user();
     QString password;
     if (!m_owner
-        || !m_context.dialogs().credentials(
-            m_owner, site, authenticator->realm(), user, password)) {
+        || !m_context.dialogs.credentials(m_owner, site, authenticator->realm(), user, password)) {
         // A null authenticator cancels the sign-in: the server's own 401 page is shown.
         *authenticator = QAuthenticator();
         return;
@@ -178,7 +194,7 @@ void WebPage::onCertificateError(const QWebEngineCertificateError &error)
         "The identity of %1 cannot be verified: %2\n\nSomeone may be impersonating the site. "
         "Go on to %1 anyway?")
                              .arg(site, certificate.description());
-    if (m_context.dialogs().askYesNo(m_owner, QStringLiteral("Certificate error"), text))
+    if (m_context.dialogs.askYesNo(m_owner, QStringLiteral("Certificate error"), text))
         certificate.acceptCertificate();
     else
         certificate.rejectCertificate();
@@ -193,7 +209,7 @@ void WebPage::onFeaturePermissionRequested(const QUrl &origin, Feature feature)
     } else {
         const QString site = origin.toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
         granted = m_owner
-            && m_context.dialogs().askYesNo(m_owner, site,
+            && m_context.dialogs.askYesNo(m_owner, site,
                 QStringLiteral("%1 wants to %2. Allow it?").arg(site, featureName(feature)));
         m_permissions.insert(key, granted);
     }
@@ -202,4 +218,4 @@ void WebPage::onFeaturePermissionRequested(const QUrl &origin, Feature feature)
         origin, feature, granted ? PermissionGrantedByUser : PermissionDeniedByUser);
 }
 
-} // namespace host::qt
+} // namespace host::browser

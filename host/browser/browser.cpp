@@ -1,0 +1,31 @@
+#include "host/browser/browser.h"
+
+#include "host/browser/qtwebbrowser.h"
+
+namespace host::browser {
+
+Browser::Browser(const BrowserContext::Settings &settings, BrowserDialogs &dialogs,
+    std::function<void()> endProgram)
+    : m_downloads(dialogs)
+    , m_context {settings, dialogs, m_downloads, *this, std::move(endProgram)}
+    , m_pageWindows(m_context)
+{ }
+
+Browser::~Browser() = default;
+
+WebBrowser *Browser::createWebBrowser(QWidget *parent)
+{
+    return createPageArea(parent);
+}
+
+QWebEnginePage *Browser::openPageWindow()
+{
+    return m_pageWindows.open();
+}
+
+QtWebBrowser *Browser::createPageArea(QWidget *parent)
+{
+    return new QtWebBrowser(parent, m_context);
+}
+
+} // namespace host::browser

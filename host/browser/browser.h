@@ -1,0 +1,39 @@
+#pragma once
+
+#include "host/browser/browsercontext.h"
+#include "host/browser/downloads.h"
+#include "host/browser/pagewindowfactory.h"
+#include "host/browser/pagewindows.h"
+#include "host/webbrowser.h"
+
+namespace host::browser {
+
+class QtWebBrowser;
+
+// The page areas of one program on Qt WebEngine and what they share: the main window's page
+// area (createWebBrowser, which the forms runtime calls), the page windows its pages open and
+// the downloads with their windows. The windows it made end with it, that is with the program.
+class Browser : public host::WebBrowserFactory, public PageWindowFactory
+{
+public:
+    // endProgram: how the program ends when a page window was its last window.
+    Browser(const BrowserContext::Settings &settings, BrowserDialogs &dialogs,
+        std::function<void()> endProgram);
+    ~Browser() override;
+
+    WebBrowser *createWebBrowser(QWidget *parent) override;
+    QWebEnginePage *openPageWindow() override;
+    // The same, typed, for tests and benchmarks that look into the page area.
+    QtWebBrowser *createPageArea(QWidget *parent);
+
+    BrowserContext &context() { return m_context; }
+    PageWindows &pageWindows() { return m_pageWindows; }
+    Downloads &downloads() { return m_downloads; }
+
+private:
+    Downloads m_downloads;
+    BrowserContext m_context;
+    PageWindows m_pageWindows;
+};
+
+} // namespace host::browser

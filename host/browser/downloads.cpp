@@ -1,0 +1,80 @@
+#include "host/browser/downloads.h"
+
+#include "host/browser/browserdialogs.h"
+#include "host/browser/downloadwindow.h"
+#include "host/browser/engine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <utility>
+
+namespace host::browser {
+
+Downloads::Downloads(BrowserDialogs &dialogs)
+    : m_dialogs(dialogs)
+{ }
+
+Downloads::~Downloads()
+{
+    for (const QPointer<DownloadWindow> &window : std::as_const(m_windows))
+        delete window.data();
+}
+
+void Downloads::watch()
+{
+    if (m_watching)
+        return;
+    m_watching = true;
+    connect(
+        profile(), &QWebEngineProfile::downloadRequested, this, &Downloads::onDownloadRequested);
+}
+
+QList<DownloadWindow *> Downloads::windows() const
+{
+    QList<DownloadWindow *> open;
+    for (const QPointer<DownloadWindow> &window : m_windows) {
+        if (window)
+            open << window;
+    }
+    return open;
+}
+
+void Downloads::onDownloadRequested(QWebEngineDownloadRequest *download)
+{
+    // The engine cancels a download that is not accepted before this returns: the question is
+    // asked here, modal.
+    QWidget *owner = QApplication::activeWindow();
+    if (QWebEnginePage *page = download->page()) {
+        if (QWebEngineView *view = QWebEngineView::forPage(page))
+            owner = view;
+    }
+    const QString proposed = QDir(existingDownloadFolder()).filePath(download->downloadFileName());
+    const QString expected = std::exchange(m_savedPage, QString());
+    const QString chosen = download->isSavePageDownload() && !expected.isEmpty()
+            && QDir(download->downloadDirectory()).filePath(download->downloadFileName())
+                == expected
+        ? expected
+        : m_dialogs.saveFileName(owner, proposed);
+    if (chosen.isEmpty()) {
+        download->cancel();
+        return;
+    }
+    const QFileInfo target(chosen);
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(target.fileName());
+    if (download->isSavePageDownload())
+        download->setSavePageFormat(QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+    download->accept();
+
+    auto *window = new DownloadWindow(download, m_dialogs);
+    m_windows.removeAll(nullptr);
+    m_windows << window;
+    window->show();
+    emit downloadWindowOpened(window);
+}
+
+} // namespace host::browser

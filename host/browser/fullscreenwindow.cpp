@@ -1,0 +1,26 @@
+#include "host/browser/fullscreenwindow.h"
+
+#include <QAction>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+namespace host::browser {
+
+FullScreenWindow::FullScreenWindow(QWebEngineView *view)
+    : QWidget(nullptr, Qt::Window)
+{
+    setObjectName(QStringLiteral("fullScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    auto *leave = new QAction(this);
+    leave->setShortcut(Qt::Key_Escape);
+    leave->setShortcutContext(Qt::WindowShortcut);
+    connect(leave, &QAction::triggered, this, &FullScreenWindow::leaveRequested);
+    addAction(leave);
+    showFullScreen();
+    activateWindow();
+    view->setFocus();
+}
+
+} // namespace host::browser

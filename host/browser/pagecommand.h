@@ -1,0 +1,22 @@
+#pragma once
+
+namespace host::browser {
+
+// What the page area's keys and its context menu ask of it; the page area carries each out
+// through the same commands as the toolbar's, so the events follow them.
+enum class PageCommand {
+    Back,
+    Forward,
+    Reload,
+    ReloadBypassingCache,
+    Find,
+    FindNext,
+    FindPrevious,
+    Print,
+    SavePage,
+    ZoomIn,
+    ZoomOut,
+    ZoomReset,
+};
+
+} // namespace host::browser

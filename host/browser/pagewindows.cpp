@@ -1,0 +1,42 @@
+#include "host/browser/pagewindows.h"
+
+#include "host/browser/pagewindow.h"
+#include "host/browser/qtwebbrowser.h"
+
+#include <QWebEngineView>
+
+namespace host::browser {
+
+PageWindows::PageWindows(BrowserContext &context)
+    : m_context(context)
+{ }
+
+PageWindows::~PageWindows()
+{
+    for (const QPointer<PageWindow> &window : std::as_const(m_windows))
+        delete window.data();
+}
+
+QWebEnginePage *PageWindows::open()
+{
+    auto *window = new PageWindow(m_context);
+    m_windows.removeAll(nullptr);
+    m_windows << window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    emit pageWindowOpened(window);
+    return window->browser()->view()->page();
+}
+
+QList<PageWindow *> PageWindows::windows() const
+{
+    QList<PageWindow *> open;
+    for (const QPointer<PageWindow> &window : m_windows) {
+        if (window)
+            open << window;
+    }
+    return open;
+}
+
+} // namespace host::browser
