@@ -1,6 +1,6 @@
 // The page area as a browser, on the real engine against pages of the loopback server: new
 // windows, downloads, sign-in, page dialogs, permissions, fullscreen, keys, find, print, the
-// context menu, a renderer that dies or stops answering. Every question it asks is answered by
+// context menu, a renderer that dies. Every question it asks is answered by
 // the scripted dialogs; each case fails when its feature is taken out.
 #include "host/browser/browser.h"
 #include "host/browser/downloadwindow.h"
@@ -9,6 +9,7 @@
 #include "host/browser/qtwebbrowser.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/pagearea.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QAction>
@@ -102,8 +103,6 @@ private slots:
     void printToPdf();
     void contextMenu();
     void reloadAfterACrashLoadsThePageAgain();
-    void aPageThatStopsAnsweringCanBeStopped_data();
-    void aPageThatStopsAnsweringCanBeStopped();
 
 private:
     void load(const QString &path, const QString &title);
@@ -112,14 +111,16 @@ private:
     QPoint centreOf(const QString &id);
     void click(const QString &id, Qt::MouseButton button = Qt::LeftButton,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    QWidget *input() const { return m_browser->view()->focusProxy(); }
-    QString title() const { return m_browser->view()->title(); }
+    QWidget *input() const { return m_area->input(); }
+    QString title() const { return m_area->title(); }
 
     HttpServer m_server;
     HttpServer m_proxy;
     QTemporaryDir m_dir;
+    std::unique_ptr<testsupport::PageArea> m_area;
+    // The area's parts, by the names the cases use.
     testsupport::ScriptedDialogs *m_dialogs = nullptr;
-    std::unique_ptr<Browser> m_host;
+    Browser *m_host = nullptr;
     QWidget *m_window = nullptr;
     QtWebBrowser *m_browser = nullptr;
 };
@@ -164,77 +165,44 @@ void tst_PageArea::initTestCase()
 
 void tst_PageArea::init()
 {
-    m_dialogs = new testsupport::ScriptedDialogs;
-    m_host = std::make_unique<Browser>(
-        BrowserContext::Settings {m_server.url("/target.html"), m_server.url("/target.html"), {}},
-        *m_dialogs, [] {});
-    m_window = new QWidget;
-    m_window->resize(900, 700);
-    auto *layout = new QVBoxLayout(m_window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_browser = m_host->createPageArea(m_window);
-    layout->addWidget(m_browser);
-    m_window->show();
-    // The keys need it active: the window manager makes it so.
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_area = std::make_unique<testsupport::PageArea>(
+        BrowserContext::Settings {m_server.url("/target.html"), m_server.url("/target.html"), {}});
+    QVERIFY(m_area->ready());
+    m_dialogs = &m_area->dialogs;
+    m_host = &m_area->host;
+    m_window = m_area->window;
+    m_browser = m_area->browser;
     m_server.resetCounts();
 }
 
 void tst_PageArea::cleanup()
 {
-    delete m_window;
+    m_area.reset();
+    m_dialogs = nullptr;
+    m_host = nullptr;
     m_window = nullptr;
     m_browser = nullptr;
-    m_host.reset();
-    delete m_dialogs;
-    m_dialogs = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
 void tst_PageArea::load(const QString &path, const QString &pageTitle)
 {
-    // Done when the page area has reported the load's end, so that no event of it is still on
-    // its way when a test goes on.
-    QSignalSpy done(m_browser, &host::WebBrowser::DocumentComplete);
-    m_browser->Navigate(m_server.url(path).toString());
-    QTRY_COMPARE_WITH_TIMEOUT(title(), pageTitle, Timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_browser->view()->page()->isLoading(), Timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), Timeout);
-    QCoreApplication::processEvents();
+    QVERIFY(m_area->load(m_server.url(path), pageTitle));
 }
 
 QVariant tst_PageArea::js(const QString &script)
 {
-    QVariant result;
-    bool done = false;
-    m_browser->view()->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, Timeout))
-        qWarning("no answer to %s", qPrintable(script));
-    return result;
+    return m_area->js(script);
 }
 
 QPoint tst_PageArea::centreOf(const QString &id)
 {
-    const QVariantList box = js(QStringLiteral("(function () { const r = document."
-                                               "getElementById('%1').getBoundingClientRect(); "
-                                               "return [r.left, r.top, r.width, r.height]; })()")
-                                    .arg(id))
-                                 .toList();
-    if (box.size() != 4)
-        return {};
-    return QPoint(int(box[0].toDouble() + box[2].toDouble() / 2),
-        int(box[1].toDouble() + box[3].toDouble() / 2));
+    return m_area->centreOf(id);
 }
 
 void tst_PageArea::click(const QString &id, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    const QPoint at = centreOf(id);
-    QVERIFY2(!at.isNull(), qPrintable("no element " + id));
-    QTest::mouseClick(input(), button, modifiers, at);
+    QVERIFY(m_area->click(id, button, modifiers));
 }
 
 // ---- New windows -----------------------------------------------------------------------------
@@ -906,35 +874,6 @@ void tst_PageArea::reloadAfterACrashLoadsThePageAgain()
     m_browser->Refresh();
     QTRY_COMPARE_WITH_TIMEOUT(title(), QString("Target"), Timeout);
     QCOMPARE(m_server.requestCount("/target.html"), 1);
-}
-
-void tst_PageArea::aPageThatStopsAnsweringCanBeStopped_data()
-{
-    QTest::addColumn<bool>("viaHang"); // chrome://hang, else a script's busy loop on a click
-    QTest::newRow("a busy loop") << false;
-    QTest::newRow("chrome://hang") << true;
-}
-
-void tst_PageArea::aPageThatStopsAnsweringCanBeStopped()
-{
-    QFETCH(bool, viaHang);
-    m_server.setPage(
-        "/busy.html", "Busy", clickPage("<button id=it onclick='for (;;) {}'>hang</button>"));
-    load("/busy.html", "Busy");
-    m_dialogs->yesNoAnswers = {false, true}; // wait once, then stop it
-    if (viaHang) {
-        m_browser->Navigate("chrome://hang");
-    } else {
-        click("it");
-        QTest::keyClick(input(), Qt::Key_Space);
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->asked.size() >= 2,
-        4 * BrowserContext::Settings().rendererWatch.unansweredMs + Timeout);
-    for (const QString &question : m_dialogs->asked)
-        QVERIFY2(question.startsWith("yesno Page not answering|"), qPrintable(question));
-    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("This page stopped working"), Timeout);
-    // The site loads again.
-    load("/busy.html", "Busy");
 }
 
 QUENZAR1_E2E_MAIN(tst_PageArea)

@@ -1,0 +1,112 @@
+#include "tests/support/pagearea.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <functional>
+
+namespace testsupport {
+
+namespace {
+
+// As QTRY_VERIFY waits: the event loop keeps turning, also for what is posted meanwhile, which
+// the engine's work is mostly made of (QTest::qWaitFor leaves that for its next round).
+bool waitFor(const std::function<bool()> &done, int timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+} // namespace
+
+PageArea::PageArea(const host::browser::BrowserContext::Settings &settings)
+    : host(settings, dialogs, [] {})
+    , window(new QWidget)
+    , browser(host.createPageArea(window))
+{
+    window->resize(900, 700);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser);
+    window->show();
+    // The keys need it active: the window manager makes it so.
+    m_ready = QTest::qWaitForWindowActive(window);
+}
+
+PageArea::~PageArea()
+{
+    delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool PageArea::load(const QUrl &url, const QString &pageTitle)
+{
+    QSignalSpy done(browser, &host::WebBrowser::DocumentComplete);
+    browser->Navigate(url.toString());
+    const bool loaded = waitFor([&] { return title() == pageTitle; }, Timeout)
+        && waitFor([&] { return !browser->view()->page()->isLoading(); }, Timeout)
+        && waitFor([&] { return !done.isEmpty(); }, Timeout);
+    QCoreApplication::processEvents();
+    if (!loaded)
+        qWarning("%s did not load as \"%s\" (title \"%s\")", qPrintable(url.toString()),
+            qPrintable(pageTitle), qPrintable(title()));
+    return loaded;
+}
+
+QVariant PageArea::js(const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    browser->view()->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    if (!waitFor([&] { return done; }, Timeout))
+        qWarning("no answer to %s", qPrintable(script));
+    return result;
+}
+
+QPoint PageArea::centreOf(const QString &id)
+{
+    const QVariantList box = js(QStringLiteral("(function () { const r = document."
+                                               "getElementById('%1').getBoundingClientRect(); "
+                                               "return [r.left, r.top, r.width, r.height]; })()")
+                                    .arg(id))
+                                 .toList();
+    if (box.size() != 4)
+        return {};
+    return QPoint(int(box[0].toDouble() + box[2].toDouble() / 2),
+        int(box[1].toDouble() + box[3].toDouble() / 2));
+}
+
+bool PageArea::click(const QString &id, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    const QPoint at = centreOf(id);
+    if (at.isNull()) {
+        qWarning("no element %s", qPrintable(id));
+        return false;
+    }
+    QTest::mouseClick(input(), button, modifiers, at);
+    return true;
+}
+
+QWidget *PageArea::input() const
+{
+    return browser->view()->focusProxy();
+}
+
+QString PageArea::title() const
+{
+    return browser->view()->title();
+}
+
+} // namespace testsupport

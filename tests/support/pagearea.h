@@ -1,0 +1,56 @@
+#pragma once
+
+#include "host/browser/browser.h"
+#include "host/browser/qtwebbrowser.h"
+#include "tests/support/scripteddialogs.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+
+namespace testsupport {
+
+// What the page-area tests start from: the program's page area on the real engine, alone in a
+// window of its own that the window manager has made active, its questions answered by scripted
+// dialogs. Helpers act on the page as a user would, through the engine's own input widget.
+class PageArea
+{
+public:
+    explicit PageArea(const host::browser::BrowserContext::Settings &settings);
+    ~PageArea();
+    PageArea(const PageArea &) = delete;
+    PageArea &operator=(const PageArea &) = delete;
+
+    // The window was shown and became active.
+    bool ready() const { return m_ready; }
+
+    // Navigates to url and waits until the page shows title and its load has been reported
+    // done, so that no event of it is still on its way.
+    bool load(const QUrl &url, const QString &title);
+    // The value of a script run in the page, or an invalid one when it did not answer.
+    QVariant js(const QString &script);
+    // The centre of the element with that id, in the page's coordinates; null when there is none.
+    QPoint centreOf(const QString &id);
+    // A click on that element, sent to the engine's input widget.
+    bool click(const QString &id, Qt::MouseButton button = Qt::LeftButton,
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    // The widget the engine takes input with.
+    QWidget *input() const;
+    QString title() const;
+
+    static constexpr int Timeout = 30000;
+
+    ScriptedDialogs dialogs;
+    host::browser::Browser host;
+    QPointer<QWidget> window; // a test may close it for good
+    host::browser::QtWebBrowser *browser;
+
+private:
+    bool m_ready = false;
+};
+
+} // namespace testsupport
