@@ -31,7 +31,7 @@ using testsupport::HttpServer;
 
 namespace {
 
-constexpr int Timeout = 30000; // generous: the whole suite also runs beside a CPU burner
+constexpr int Timeout = 30000; // generous: the suite also runs under the sanitizers, beside others
 
 const QString Begin = QStringLiteral("DownloadBegin");
 const QString End = QStringLiteral("DownloadComplete");
