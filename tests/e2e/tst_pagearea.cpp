@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QNetworkProxy>
@@ -836,14 +835,11 @@ void tst_PageArea::contextMenu()
         menu = menus.isEmpty() ? nullptr : menus.last();
         return menu && !menu->actions().isEmpty();
     };
-    // On a loaded machine the page can be loaded before its first frame is on the screen, and a
-    // click that comes before it is lost: click again, as a user would, until the menu opens.
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        click("it", Qt::RightButton);
-    } while (!QTest::qWaitFor(menuOpen, 2000) && !waited.hasExpired(Timeout));
-    QVERIFY(menuOpen());
+    // On a loaded machine the page can be loaded before its first frame is on the screen, and
+    // the engine drops a click that comes before it.
+    QVERIFY(m_area->drawn("it"));
+    click("it", Qt::RightButton);
+    QTRY_VERIFY_WITH_TIMEOUT(menuOpen(), Timeout);
     QStringList entries;
     for (QAction *action : menu->actions()) {
         if (!action->isSeparator())

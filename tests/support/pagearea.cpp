@@ -1,7 +1,10 @@
 #include "tests/support/pagearea.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QImage>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -86,6 +89,32 @@ QPoint PageArea::centreOf(const QString &id)
         return {};
     return QPoint(int(box[0].toDouble() + box[2].toDouble() / 2),
         int(box[1].toDouble() + box[3].toDouble() / 2));
+}
+
+bool PageArea::drawn(const QString &id)
+{
+    const QPoint at = centreOf(id);
+    const QStringList rgb = js(QStringLiteral("getComputedStyle(document.getElementById('%1'))"
+                                              ".backgroundColor")
+                                   .arg(id))
+                                .toString()
+                                .remove(QRegularExpression(QStringLiteral("[^0-9,]")))
+                                .split(QLatin1Char(','));
+    if (at.isNull() || rgb.size() != 3) {
+        qWarning("no element %s with a background of its own", qPrintable(id));
+        return false;
+    }
+    const QColor colour(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt());
+    const bool shown = waitFor(
+        [&] {
+            const QImage picture = input()->grab().toImage();
+            const qreal ratio = picture.devicePixelRatio();
+            return picture.pixelColor(QPoint(int(at.x() * ratio), int(at.y() * ratio))) == colour;
+        },
+        Timeout);
+    if (!shown)
+        qWarning("%s is not drawn", qPrintable(id));
+    return shown;
 }
 
 bool PageArea::click(const QString &id, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)

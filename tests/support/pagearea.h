@@ -34,6 +34,10 @@ public:
     QVariant js(const QString &script);
     // The centre of the element with that id, in the page's coordinates; null when there is none.
     QPoint centreOf(const QString &id);
+    // Waits until the element with that id is drawn on the screen: its background colour at its
+    // centre in what the engine's input widget shows. Before the page's first frame is there,
+    // the engine drops the input it gets.
+    bool drawn(const QString &id);
     // A click on that element, sent to the engine's input widget.
     bool click(const QString &id, Qt::MouseButton button = Qt::LeftButton,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier);
