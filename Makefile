@@ -1,6 +1,7 @@
 # The two commands: `make run` starts the browser, `make test` builds and runs every test
 # headless. Both first install whatever Debian packages they need and are missing (make run
-# what building and running need, make test the test tools as well).
+# what building and running need, make test the test tools as well). `make check` is the
+# everyday set of a few minutes: the unit and lint tests and the end-to-end tests on X11.
 #
 # Every build goes below BUILD_ROOT (default: build, in the checkout); set it to a folder
 # elsewhere to build from a read-only checkout: make test BUILD_ROOT=/tmp/quenzar1-build
@@ -10,7 +11,7 @@ BUILD := $(BUILD_ROOT)/$(PRESET)
 JOBS ?= $(shell nproc)
 export BUILD_ROOT
 
-.PHONY: all setup setup-test setup-bench configure build run test bench fuzz package clean
+.PHONY: all setup setup-test setup-bench configure build run test check bench fuzz package clean
 
 all: build
 
@@ -34,6 +35,9 @@ run: build
 
 test: setup-test build
 	@bash scripts/run-tests.sh $(PRESET)
+
+check: setup-test build
+	@bash scripts/run-tests.sh $(PRESET) check
 
 # The .deb, in $(BUILD)/ (PRESET=release packages an optimised build).
 package: build

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Runs every test headless: the unit tests offscreen, the window and end-to-end tests each on a
-# desktop of its own (an Xvfb display with openbox, tests/support/desktop.sh, which ctest starts
-# for them); the same again built with AddressSanitizer and UndefinedBehaviorSanitizer;
-# a minute of fuzzing the registry reader; then the registry reader's Windows build under Wine.
-# Each step ends with its own summary; the script fails if any step failed. Builds go below
-# BUILD_ROOT (default: build in the checkout), so a read-only checkout works with it elsewhere.
+# Runs every test headless (make test): the unit tests offscreen, the window and end-to-end tests
+# each on a desktop of its own (an Xvfb display with openbox, tests/support/desktop.sh, which
+# ctest starts for them), some again in a Wayland session; the same again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer; a minute of fuzzing the registry reader; then
+# the registry reader's Windows build under Wine. Each step ends with its own summary; the
+# script fails if any step failed. Builds go below BUILD_ROOT (default: build in the checkout),
+# so a read-only checkout works with it elsewhere.
+#
+#   run-tests.sh PRESET         everything (make test)
+#   run-tests.sh PRESET check   the everyday set (make check): the unit and lint tests and the
+#                               end-to-end tests on X11, of the one build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-dev}
+what=${2:-all}
 root=${BUILD_ROOT:-build}
 jobs=$(nproc)
 
@@ -23,6 +29,12 @@ tests() { # preset, ctest options...
 }
 
 status=0
+if [ "$what" = check ]; then
+    echo "== unit, lint and X11 end-to-end tests ($preset)"
+    tests "$preset" -L 'unit|lint|e2e' -LE wayland || status=1
+    exit $status
+fi
+
 echo "== tests ($preset)"
 tests "$preset" || status=1
 
@@ -54,15 +66,14 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 bash tests/fuzz/run.sh 60 "$scratch/corpus" || status=1
 
-# The cross compiler is a test tool (scripts/setup.sh test installs it); a checkout set up only
-# to run the program says that the step was left out rather than fail on it.
+# The cross compiler and Wine are test tools that scripts/setup.sh test installs, so a machine
+# without them has not been set up for the tests: the step fails, saying so.
+echo "== the registry reader for Windows, under Wine"
 if command -v x86_64-w64-mingw32-g++ >/dev/null 2>&1 && command -v wine >/dev/null 2>&1; then
-    echo "== the registry reader for Windows, under Wine"
     build windows
     tests windows || status=1
 else
-    echo "== the registry reader for Windows: not run, mingw-w64 or Wine is missing" \
-        "(scripts/setup.sh test installs them)"
+    echo "FAILED: mingw-w64 or Wine is missing (scripts/setup.sh test installs them)"
     status=1
 fi
 exit $status

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Quenzar1 needs and the machine lacks, by need:
 #   setup.sh run    what building and running the program need (make run)
-#   setup.sh test   that and every tool the tests and benchmarks use (make test, make bench)
-#   setup.sh bench  that and the benchmark's peer, another browser on Qt's engine (make bench)
+#   setup.sh test   that and every tool the tests use (make test, make check)
+#   setup.sh bench  that and the benchmarks' own tools: their pictures and their peer, another
+#                   browser on Qt's engine (make bench)
 # Idempotent: when all packages are present it does nothing and asks for no rights.
 set -euo pipefail
 need=${1:-test}
@@ -24,8 +25,8 @@ test_packages=(
     weston
     # the accessibility test: a session bus, the accessibility bus and Python's reader of it
     dbus-bin at-spi2-core python3-pyatspi
-    # the benchmarks' run script and its pictures
-    python3 gnuplot-nox
+    # the accessibility test's and the benchmarks' scripts
+    python3
     # the format check
     clang-format
     # a self-signed certificate for the page area's certificate test
@@ -39,6 +40,8 @@ test_packages=(
 )
 
 bench_packages=(
+    # the benchmarks' pictures
+    gnuplot-nox
     # the peer the benchmark reports beside the bare view, for information
     falkon
 )

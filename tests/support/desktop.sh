@@ -12,13 +12,15 @@
 # openbox runs with its stock configuration and keeps its log and session in the scratch folder
 # (the user's own ~/.config and ~/.cache are neither read nor written), and the test
 # starts only once the window manager has taken the screen, so the first window it shows is
-# already managed.
+# already managed. The test gets a session bus of its own, as a desktop session has one: without
+# it libdbus would start one for the program itself wherever dbus-x11 is installed, writing under
+# HOME and leaving it running.
 set -euo pipefail
 [ $# -ge 1 ] || {
     echo "usage: desktop.sh COMMAND [ARGS...]" >&2
     exit 2
 }
-for tool in Xvfb openbox xprop; do
+for tool in Xvfb openbox xprop dbus-run-session; do
     command -v "$tool" >/dev/null 2>&1 || {
         echo "desktop.sh: $tool is missing (scripts/setup.sh test installs it)" >&2
         exit 1
@@ -76,5 +78,5 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; the
 fi
 
 status=0
-"$@" || status=$?
+dbus-run-session -- "$@" || status=$?
 exit $status
