@@ -31,6 +31,7 @@ public:
     Downloads &downloads() { return m_downloads; }
 
 private:
+    OpenQuestions m_questions;
     Downloads m_downloads;
     BrowserContext m_context;
     PageWindows m_pageWindows;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/browser/openquestions.h"
 #include "host/browser/rendererwatch.h"
 
 #include <QUrl>
@@ -7,7 +8,6 @@
 
 namespace host::browser {
 
-class BrowserDialogs;
 class Downloads;
 class PageWindowFactory;
 
@@ -24,7 +24,8 @@ struct BrowserContext
     };
 
     Settings settings;
-    BrowserDialogs &dialogs;
+    OpenQuestions &dialogs; // the program's, counted while open
+
     Downloads &downloads;
     PageWindowFactory &pageWindows;
     // Ends the program: a page window that was its last window closed.

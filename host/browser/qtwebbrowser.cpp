@@ -400,6 +400,10 @@ void QtWebBrowser::onRenderProcessTerminated(QWebEnginePage::RenderProcessTermin
 
 void QtWebBrowser::deliver()
 {
+    // A load that waits is when a page that stopped answering matters, also one the engine
+    // never announces (chrome://hang).
+    if (m_navigation.isOpen() && m_watch)
+        m_watch->start();
     for (const Navigation::Output &output : m_navigation.takeOutputs()) {
         if (output.kind == Navigation::Output::Kind::ShowStoppedPage) {
             // Already a turn of the event loop after the crash: shown at once.

@@ -1,9 +1,9 @@
 #include "host/browser/rendererwatch.h"
 
-#include "host/browser/browserdialogs.h"
+#include "host/browser/openquestions.h"
 
+#include <QChildEvent>
 #include <QEvent>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -13,11 +13,11 @@
 
 namespace host::browser {
 
-RendererWatch::RendererWatch(QWebEnginePage *page, BrowserDialogs &dialogs, QWidget *owner,
+RendererWatch::RendererWatch(QWebEnginePage *page, OpenQuestions &questions, QWidget *owner,
     const Times &times, std::function<bool()> loadOpen)
     : QObject(owner)
     , m_page(page)
-    , m_dialogs(dialogs)
+    , m_questions(questions)
     , m_owner(owner)
     , m_times(times)
     , m_loadOpen(std::move(loadOpen))
@@ -25,39 +25,87 @@ RendererWatch::RendererWatch(QWebEnginePage *page, BrowserDialogs &dialogs, QWid
 {
     m_timer->setInterval(m_times.probeMs);
     connect(m_timer, &QTimer::timeout, this, &RendererWatch::probe);
+    connect(m_page, &QWebEnginePage::renderProcessPidChanged, this, &RendererWatch::newRenderer);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &RendererWatch::newRenderer);
 }
 
 void RendererWatch::start()
 {
-    m_timer->start();
+    m_probeDue = true;
+    if (!m_timer->isActive())
+        m_timer->start();
+}
+
+bool RendererWatch::isWatching() const
+{
+    return m_timer->isActive();
 }
 
 void RendererWatch::watchInputTo(QWidget *widget)
 {
     widget->installEventFilter(this);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->installEventFilter(this);
 }
 
 bool RendererWatch::eventFilter(QObject *watched, QEvent *event)
 {
-    // The user acting on the page, or a load waiting, is when a page that stopped answering
-    // matters: watch the renderer then.
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin:
+        // The user acting on the page is when a page that stopped answering matters.
         start();
+        break;
+    case QEvent::ChildAdded:
+        // The engine draws the page, and takes its input, in widgets it makes later (anew for
+        // each renderer).
+        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
+            child->installEventFilter(this);
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void RendererWatch::newRenderer()
+{
+    // Whatever the last renderer left unanswered, this one owes nothing; a probe it is sent
+    // counts from now.
+    ++m_renderer;
+    m_probe = 0;
+    m_answered = 0;
+}
+
+bool RendererWatch::askingFirst() const
+{
+    return m_asking || m_questions.openFor(m_owner);
 }
 
 void RendererWatch::probe()
 {
+    if (askingFirst()) {
+        // The renderer's answer waits with the engine for the user: the time does not count.
+        if (m_answered < m_probe)
+            m_unanswered.restart();
+        return;
+    }
     if (m_answered < m_probe) {
-        if (m_asking || m_unanswered.elapsed() < m_times.unansweredMs)
+        if (m_unanswered.elapsed() < m_times.unansweredMs)
             return;
-        const QString site = m_page->url().toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
+        const QString site = m_page->url().scheme() == QLatin1String("data")
+            ? QString()
+            : m_page->url().toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
         m_asking = true;
-        const bool stop = m_dialogs.askYesNo(m_owner, QStringLiteral("Page not answering"),
+        const quint64 renderer = m_renderer;
+        const bool stop = m_questions.askYesNo(m_owner, QStringLiteral("Page not answering"),
             QStringLiteral("The page %1 is not answering.\n\nStop it? You can then reload it or "
                            "go to another address.")
                 .arg(site.isEmpty() ? QStringLiteral("on show") : site));
         m_asking = false;
+        if (renderer != m_renderer)
+            return; // it went meanwhile
         if (stop && m_answered < m_probe) {
             const qint64 pid = m_page->renderProcessPid();
             if (pid > 0)
@@ -67,22 +115,19 @@ void RendererWatch::probe()
         }
         return;
     }
-    if (!m_page->isLoading() && !m_loadOpen() && m_probe > 0) {
+    if (!m_probeDue && !m_page->isLoading() && !m_loadOpen()) {
         m_timer->stop(); // answering, and nothing waits: nothing to watch
         return;
     }
+    // After what the user did: the probe waits behind it in the renderer.
+    m_probeDue = false;
     const quint64 sent = ++m_probe;
     m_unanswered.start();
-    m_page->runJavaScript(
-        QStringLiteral("0"), [watch = QPointer<RendererWatch>(this), sent](const QVariant &) {
-            if (watch)
-                watch->probeAnswered(sent);
+    m_page->runJavaScript(QStringLiteral("0"),
+        [watch = QPointer<RendererWatch>(this), renderer = m_renderer, sent](const QVariant &) {
+            if (watch && watch->m_renderer == renderer)
+                watch->m_answered = qMax(watch->m_answered, sent);
         });
-}
-
-void RendererWatch::probeAnswered(quint64 probe)
-{
-    m_answered = qMax(m_answered, probe);
 }
 
 } // namespace host::browser

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 QT_BEGIN_NAMESPACE
@@ -12,12 +13,14 @@ QT_END_NAMESPACE
 
 namespace host::browser {
 
-class BrowserDialogs;
+class OpenQuestions;
 
 // A watch on a page's renderer while the user acts on the page or a load waits: it probes the
 // renderer with a script, and when a probe stays unanswered too long it asks the user whether to
 // stop the page, and kills the renderer on Yes (the page area's crash page and its recovery take
-// over).
+// over). Probes count per renderer: a new one starts clean. No probe is sent and nothing is asked
+// while a question of the page area is open for the page's window, since the engine's work,
+// the probe's answer with it, waits for it.
 class RendererWatch : public QObject
 {
     Q_OBJECT
@@ -29,32 +32,38 @@ public:
         int probeMs = 1000; // between probes
     };
 
-    // loadOpen: whether the page area has a load open, which keeps the watch going.
-    RendererWatch(QWebEnginePage *page, BrowserDialogs &dialogs, QWidget *owner, const Times &times,
-        std::function<bool()> loadOpen);
+    // owner: the page area, for which the question is asked; loadOpen: whether it has a load
+    // open, which keeps the watch going.
+    RendererWatch(QWebEnginePage *page, OpenQuestions &questions, QWidget *owner,
+        const Times &times, std::function<bool()> loadOpen);
 
-    // Watches from now on, for as long as the renderer answers and something waits.
+    // Probes the renderer once more, and watches for as long as something waits or it does not
+    // answer.
     void start();
-    // Input to widget counts as the user acting on the page.
+    // Input to widget, or to any widget it makes, counts as the user acting on the page.
     void watchInputTo(QWidget *widget);
+    bool isWatching() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void probe();
-    void probeAnswered(quint64 probe);
+    void newRenderer();
+    bool askingFirst() const;
 
     QWebEnginePage *m_page;
-    BrowserDialogs &m_dialogs;
+    OpenQuestions &m_questions;
     QWidget *m_owner;
     Times m_times;
     std::function<bool()> m_loadOpen;
     QTimer *m_timer;
-    quint64 m_probe = 0; // the last probe sent
-    quint64 m_answered = 0; // the last probe answered
-    QElapsedTimer m_unanswered; // since the oldest probe still unanswered
+    quint64 m_renderer = 0; // counts the renderers the page had
+    quint64 m_probe = 0; // the last probe sent to this renderer
+    quint64 m_answered = 0; // the last probe it answered
+    QElapsedTimer m_unanswered; // since the oldest probe still unanswered, questions apart
     bool m_asking = false;
+    bool m_probeDue = false; // started since the last probe
 };
 
 } // namespace host::browser

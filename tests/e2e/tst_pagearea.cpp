@@ -22,8 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSslCertificate>
-#include <QSslKey>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -478,20 +476,8 @@ void tst_PageArea::certificate_data()
 void tst_PageArea::certificate()
 {
     QFETCH(bool, goOn);
-    // A certificate of its own for each case: the engine remembers a Yes for a certificate
-    // while the program runs.
-    QProcess openssl;
-    openssl.setWorkingDirectory(m_dir.path());
-    openssl.start("openssl",
-        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-            "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", "key.pem", "-out", "cert.pem"});
-    QVERIFY2(openssl.waitForFinished(30000) && openssl.exitCode() == 0,
-        openssl.readAllStandardError().constData());
-    QFile certificateFile(m_dir.filePath("cert.pem"));
-    QFile keyFile(m_dir.filePath("key.pem"));
-    QVERIFY(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
     HttpServer server;
-    QVERIFY(server.listenTls(QSslCertificate(&certificateFile), QSslKey(&keyFile, QSsl::Rsa)));
+    QVERIFY(server.listenTlsSelfSigned(m_dir.path()));
     server.setPage("/secure.html", "Secure", "<p>on the local device</p>");
 
     m_dialogs->yesNoAnswers.push_back(goOn);

@@ -1,7 +1,12 @@
 #include "tests/support/httpserver.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
+#include <QProcess>
+#include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslKey>
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -31,6 +36,24 @@ HttpServer::~HttpServer()
 bool HttpServer::listen()
 {
     return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+bool HttpServer::listenTlsSelfSigned(const QString &folder)
+{
+    QProcess openssl;
+    openssl.setWorkingDirectory(folder);
+    openssl.start(QStringLiteral("openssl"),
+        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+            "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", "key.pem", "-out", "cert.pem"});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+        qWarning("openssl: %s", openssl.readAllStandardError().constData());
+        return false;
+    }
+    QFile certificate(QDir(folder).filePath(QStringLiteral("cert.pem")));
+    QFile key(QDir(folder).filePath(QStringLiteral("key.pem")));
+    if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+        return false;
+    return listenTls(QSslCertificate(&certificate), QSslKey(&key, QSsl::Rsa));
 }
 
 bool HttpServer::listenTls(const QSslCertificate &certificate, const QSslKey &key)

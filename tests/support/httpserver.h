@@ -63,6 +63,9 @@ public:
     bool listen();
     // The same over TLS with the given certificate (https: addresses).
     bool listenTls(const QSslCertificate &certificate, const QSslKey &key);
+    // The same with a new self-signed certificate for 127.0.0.1, made by openssl in folder (the
+    // engine remembers a Yes for a certificate while the program runs: one for each case).
+    bool listenTlsSelfSigned(const QString &folder);
     quint16 port() const;
     QUrl url(const QString &path) const;
 

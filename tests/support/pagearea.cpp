@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -93,23 +94,34 @@ QPoint PageArea::centreOf(const QString &id)
 
 bool PageArea::drawn(const QString &id)
 {
-    const QPoint at = centreOf(id);
-    const QStringList rgb = js(QStringLiteral("getComputedStyle(document.getElementById('%1'))"
-                                              ".backgroundColor")
-                                   .arg(id))
+    const QVariantList box = js(QStringLiteral("(function () { const e = document.getElementById("
+                                               "'%1'); const r = e.getBoundingClientRect(); "
+                                               "return [r.left, r.top, r.width, r.height, "
+                                               "getComputedStyle(e).backgroundColor]; })()")
+                                    .arg(id))
+                                 .toList();
+    const QStringList rgb = box.value(4)
                                 .toString()
                                 .remove(QRegularExpression(QStringLiteral("[^0-9,]")))
                                 .split(QLatin1Char(','));
-    if (at.isNull() || rgb.size() != 3) {
+    if (box.size() != 5 || rgb.size() != 3) {
         qWarning("no element %s with a background of its own", qPrintable(id));
         return false;
     }
     const QColor colour(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt());
+    // Where its text is not: a quarter of the way in from either side, halfway down.
+    const QRectF rect(box[0].toDouble(), box[1].toDouble(), box[2].toDouble(), box[3].toDouble());
+    const QList<QPointF> points {QPointF(rect.left() + rect.width() / 4, rect.center().y()),
+        QPointF(rect.right() - rect.width() / 4, rect.center().y())};
     const bool shown = waitFor(
         [&] {
             const QImage picture = input()->grab().toImage();
             const qreal ratio = picture.devicePixelRatio();
-            return picture.pixelColor(QPoint(int(at.x() * ratio), int(at.y() * ratio))) == colour;
+            for (const QPointF &point : points) {
+                if (picture.pixelColor((point * ratio).toPoint()) == colour)
+                    return true;
+            }
+            return false;
         },
         Timeout);
     if (!shown)

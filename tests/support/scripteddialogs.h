@@ -20,9 +20,9 @@ class ScriptedDialogs : public host::browser::BrowserDialogs
 public:
     PageAnswer pageDialog(QWidget *owner, const PageDialog &dialog) override
     {
-        asked << QStringLiteral("page %1|%2|%3|%4")
-                     .arg(kindName(dialog.kind), dialog.origin, dialog.message,
-                         dialog.offerStop ? QStringLiteral("stop offered") : QString());
+        ask(QStringLiteral("page %1|%2|%3|%4")
+                .arg(kindName(dialog.kind), dialog.origin, dialog.message,
+                    dialog.offerStop ? QStringLiteral("stop offered") : QString()));
         m_open.insert(owner);
         if (whilePageDialogOpen)
             whilePageDialogOpen(dialog);
@@ -41,7 +41,7 @@ public:
 
     bool askYesNo(QWidget *, const QString &title, const QString &text) override
     {
-        asked << QStringLiteral("yesno %1|%2").arg(title, text);
+        ask(QStringLiteral("yesno %1|%2").arg(title, text));
         if (whileYesNoOpen)
             whileYesNoOpen(title, text);
         return pop(yesNoAnswers, false);
@@ -50,7 +50,7 @@ public:
     bool credentials(QWidget *, const QString &site, const QString &realm, QString &user,
         QString &password) override
     {
-        asked << QStringLiteral("credentials %1|%2").arg(site, realm);
+        ask(QStringLiteral("credentials %1|%2").arg(site, realm));
         const auto answer = pop(credentialAnswers, std::nullopt);
         if (!answer)
             return false;
@@ -61,19 +61,19 @@ public:
 
     QString saveFileName(QWidget *, const QString &proposed) override
     {
-        asked << QStringLiteral("save %1").arg(proposed);
+        ask(QStringLiteral("save %1").arg(proposed));
         return pop(saveAnswers, QString());
     }
 
     QStringList chooseFiles(QWidget *, bool multiple) override
     {
-        asked << QStringLiteral("files%1").arg(multiple ? QStringLiteral(" multiple") : QString());
+        ask(QStringLiteral("files%1").arg(multiple ? QStringLiteral(" multiple") : QString()));
         return pop(fileAnswers, QStringList());
     }
 
     bool print(QWidget *, QPrinter &printer) override
     {
-        asked << QStringLiteral("print");
+        ask(QStringLiteral("print"));
         const QString file = pop(printFiles, QString());
         if (file.isEmpty())
             return false;
@@ -95,8 +95,17 @@ public:
     // Run while a page dialog or a Yes/No box is "open": a test can act on the program then.
     std::function<void(const PageDialog &)> whilePageDialogOpen;
     std::function<void(const QString &, const QString &)> whileYesNoOpen;
+    // Run while any question is "open", with its line of asked: a test can keep it open a while.
+    std::function<void(const QString &)> whileOpen;
 
 private:
+    void ask(const QString &question)
+    {
+        asked << question;
+        if (whileOpen)
+            whileOpen(question);
+    }
+
     static QString kindName(PageDialog::Kind kind)
     {
         switch (kind) {

@@ -90,9 +90,11 @@ void key(const QString &keys)
 
 void click(const QPoint &onScreen)
 {
+    // No --sync: it waits for the pointer to arrive, forever when it stands there already. The
+    // server takes the move and the click in the order they are sent.
     run(QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onScreen.x()),
-            QString::number(onScreen.y()), QStringLiteral("click"), QStringLiteral("1")});
+        {QStringLiteral("mousemove"), QString::number(onScreen.x()), QString::number(onScreen.y()),
+            QStringLiteral("click"), QStringLiteral("1")});
 }
 
 bool windowManagerRunning()
