@@ -345,10 +345,24 @@ void Runtime::endWhenNothingShown(const QWidget *going)
         End();
 }
 
+namespace {
+
+// A window a box stands over goes with its boxes (a page's dialog, a question of the page area).
+bool ownedBy(const QWidget *window, const QWidget *owner)
+{
+    for (const QWidget *up = window; up; up = up->parentWidget()) {
+        if (up == owner)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool anotherWindowShown(const QWidget *except)
 {
     for (const QWidget *window : QApplication::topLevelWidgets()) {
-        if (window == except || !window->isVisible())
+        if (!window->isVisible() || (except && ownedBy(window, except)))
             continue;
         const Qt::WindowType type = window->windowType();
         if (type == Qt::ToolTip || type == Qt::Popup || type == Qt::Desktop

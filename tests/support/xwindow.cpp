@@ -97,6 +97,15 @@ void click(const QPoint &onScreen)
             QStringLiteral("click"), QStringLiteral("1")});
 }
 
+void clickCloseBox(WId window)
+{
+    // openbox's stock theme: the title bar is the frame's top extent, its last button the close
+    // box, about as wide as the bar is high.
+    const QRect frame = frameGeometry(window);
+    const int bar = frame.height() - clientGeometry(window).height();
+    click(QPoint(frame.right() - bar / 2, frame.top() + bar / 2));
+}
+
 bool windowManagerRunning()
 {
     return run(QStringLiteral("xprop"),

@@ -25,6 +25,8 @@ QRect clientGeometry(WId window);
 void key(const QString &keys);
 // Clicks the left button at a point of the screen.
 void click(const QPoint &onScreen);
+// Clicks the close box openbox draws at the right end of the window's title bar.
+void clickCloseBox(WId window);
 // Whether a window manager has taken the screen.
 bool windowManagerRunning();
 
