@@ -287,7 +287,12 @@ Form *Runtime::Show(FormName formName)
     } else if (!form->isVisible() && form->m_hiddenAt) {
         // By the client area's place, not the frame's: while the window is unmapped Qt no
         // longer knows the frame's size, and a frame position would put the client area there.
+        // Through the QWindow, which marks the place as the program's even where it has not
+        // changed: a window the user dragged carries no place of its own otherwise, and the
+        // window manager places it anew when it is mapped again.
         form->setGeometry(QRect(*form->m_hiddenAt, form->size()));
+        if (QWindow *window = form->windowHandle())
+            window->setPosition(*form->m_hiddenAt);
     }
     // A minimized window is shown by coming back from the taskbar as it was, maximized or not;
     // a window without a taskbar button has no other way back.

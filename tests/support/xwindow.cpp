@@ -95,6 +95,28 @@ void click(const QPoint &onScreen)
             QString::number(onScreen.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+void drag(const QPoint &from, const QPoint &to)
+{
+    const auto moveTo = [](const QPoint &point) {
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+                QString::number(point.y())});
+    };
+    moveTo(from);
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+    constexpr int steps = 12;
+    for (int i = 1; i <= steps; ++i)
+        moveTo(from + (to - from) * i / steps);
+    run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+void moveWindow(WId window, const QPoint &onScreen)
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowmove"), QString::number(window), QString::number(onScreen.x()),
+            QString::number(onScreen.y())});
+}
+
 bool windowManagerRunning()
 {
     return run(QStringLiteral("xprop"),

@@ -25,6 +25,12 @@ QRect clientGeometry(WId window);
 void key(const QString &keys);
 // Clicks the left button at a point of the screen.
 void click(const QPoint &onScreen);
+// Presses the left button at from, moves the pointer to to in small steps, as a hand does, and
+// lets go there: a title bar dragged through the window manager.
+void drag(const QPoint &from, const QPoint &to);
+// Has the window manager move the window's frame to a point, as another program may ask it to
+// (xdotool windowmove).
+void moveWindow(WId window, const QPoint &onScreen);
 // Whether a window manager has taken the screen.
 bool windowManagerRunning();
 

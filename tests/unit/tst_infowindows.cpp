@@ -468,6 +468,57 @@ private slots:
         }
     }
 
+    void placeTheUserLeftItAt_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("reopen");
+        QTest::addColumn<bool>("byTitleBar"); // or moved by another program
+        // clang-format off
+        QTest::newRow("first page dragged, Cancel")        << "Plugins"      << "frmMurmilo"  << "Command2" << "Plugins" << true;
+        QTest::newRow("second page dragged, OK")           << "Plugins Next" << "frmMurmilo2" << "Command1" << "Next"    << true;
+        QTest::newRow("first page moved by another, Cancel") << "Plugins"    << "frmMurmilo"  << "Command2" << "Plugins" << false;
+        // clang-format on
+    }
+
+    // Moved by the window manager, as the user drags it, and put away with a real click on its
+    // button: the page comes back where the X server had it when it went.
+    void placeTheUserLeftItAt()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        QFETCH(QString, reopen);
+        QFETCH(bool, byTitleBar);
+        RUN(open);
+        host::Form *page = loaded(window);
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        const WId id = page->winId();
+        QTRY_COMPARE(x11::cardinals(id, "_NET_FRAME_EXTENTS").size(), 4);
+        const QRect placed = x11::frameGeometry(id);
+        const QPoint offset(600, 400);
+        if (byTitleBar) {
+            const int titleBar = int(x11::cardinals(id, "_NET_FRAME_EXTENTS").at(2));
+            const QPoint grip = placed.topLeft() + QPoint(placed.width() / 2, titleBar / 2);
+            x11::drag(grip, grip + offset);
+        } else {
+            x11::moveWindow(id, placed.topLeft() + offset);
+        }
+        // Where the window manager let it go, which may stop a little short of an edge.
+        QTRY_VERIFY((x11::frameGeometry(id).topLeft() - placed.topLeft()).manhattanLength() > 500);
+        const QPoint left = x11::frameGeometry(id).topLeft();
+
+        auto *put = page->client()->findChild<QWidget *>(button);
+        QVERIFY(put);
+        x11::click(x11::clientGeometry(id).topLeft() + put->mapTo(page, put->rect().center()));
+        QTRY_VERIFY(!page->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), mainWindow());
+        RUN(reopen);
+        QCOMPARE(loaded(window), page);
+        QTRY_COMPARE(x11::frameGeometry(id).topLeft(), left);
+    }
+
     void mainWindowClosedWhileAPageIsOpen_data()
     {
         QTest::addColumn<QString>("open");
