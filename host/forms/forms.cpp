@@ -151,7 +151,6 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
     if (m_activateWhenExposed && watched == windowHandle() && event->type() == QEvent::Expose
         && windowHandle()->isExposed()) {
         m_activateWhenExposed = false;
-        watched->removeEventFilter(this);
         // Only while no other window was brought to the front since, and the user has not
         // gone to another window meanwhile.
         QTimer::singleShot(0, this, [this] {
@@ -162,6 +161,12 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
             activateWindow();
         });
     }
+    // The window manager's own word that the window is maximized, which the widget does not
+    // hear of when it asked for that state itself; from then on a normal state is the user's.
+    if (m_confirmMaximized && watched == windowHandle()
+        && event->type() == QEvent::WindowStateChange && event->spontaneous()
+        && (windowHandle()->windowStates() & Qt::WindowMaximized))
+        m_confirmMaximized = false;
     if (watched == m_client && event->type() == QEvent::Resize)
         layoutDocked();
     return QMainWindow::eventFilter(watched, event);
@@ -283,6 +288,8 @@ Form *Runtime::Show(FormName formName)
             // The design size stays the window's restored size.
             form->m_confirmMaximized = true;
             form->showMaximized();
+            if (QWindow *window = form->windowHandle())
+                window->installEventFilter(form);
         }
     } else if (!form->isVisible() && form->m_hiddenAt) {
         // By the client area's place, not the frame's: while the window is unmapped Qt no

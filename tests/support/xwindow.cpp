@@ -34,6 +34,20 @@ QStringList items(WId window, const char *property, const char *format)
     return values;
 }
 
+// Moves the pointer and waits until the server has it there; xdotool's wait never ends when the
+// pointer is there already.
+void pointerTo(const QPoint &onScreen)
+{
+    const QString at = run(
+        QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    if (at.contains(QStringLiteral("X=%1\n").arg(onScreen.x()))
+        && at.contains(QStringLiteral("Y=%1\n").arg(onScreen.y())))
+        return;
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onScreen.x()),
+            QString::number(onScreen.y())});
+}
+
 int field(const QString &text, const char *name)
 {
     const QRegularExpression pattern(
@@ -90,23 +104,27 @@ void key(const QString &keys)
 
 void click(const QPoint &onScreen)
 {
-    run(QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onScreen.x()),
-            QString::number(onScreen.y()), QStringLiteral("click"), QStringLiteral("1")});
+    pointerTo(onScreen);
+    run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
 }
 
-void drag(const QPoint &from, const QPoint &to)
+void doubleClick(const QPoint &onScreen)
 {
-    const auto moveTo = [](const QPoint &point) {
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
-                QString::number(point.y())});
-    };
-    moveTo(from);
+    pointerTo(onScreen);
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+            QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
+void drag(const QPoint &from, const QPoint &to, const std::function<void()> &whileHeld)
+{
+    pointerTo(from);
     run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
     constexpr int steps = 12;
     for (int i = 1; i <= steps; ++i)
-        moveTo(from + (to - from) * i / steps);
+        pointerTo(from + (to - from) * i / steps);
+    if (whileHeld)
+        whileHeld();
     run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 // A window as the X server and its window manager see it, read with the tools of a user's
 // desktop (xprop, xwininfo, xdotool) on the test's own display. Each call asks afresh.
@@ -26,8 +27,11 @@ void key(const QString &keys);
 // Clicks the left button at a point of the screen.
 void click(const QPoint &onScreen);
 // Presses the left button at from, moves the pointer to to in small steps, as a hand does, and
-// lets go there: a title bar dragged through the window manager.
-void drag(const QPoint &from, const QPoint &to);
+// lets go there: a title bar or an edge dragged through the window manager. whileHeld runs
+// before the button is let go.
+void drag(const QPoint &from, const QPoint &to, const std::function<void()> &whileHeld = {});
+// Clicks the left button twice in quick succession at a point of the screen.
+void doubleClick(const QPoint &onScreen);
 // Has the window manager move the window's frame to a point, as another program may ask it to
 // (xdotool windowmove).
 void moveWindow(WId window, const QPoint &onScreen);

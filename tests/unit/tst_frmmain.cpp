@@ -5,12 +5,15 @@
 #include "host/forms/toolbar.h"
 #include "main_window/frmmain.h"
 #include "tests/fakes/fixture.h"
+#include "tests/support/xwindow.h"
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 
 using host::design::designRect;
+namespace x11 = testsupport::x11;
 
 class tst_frmMain : public fakes::WindowTest
 {
@@ -343,7 +346,69 @@ private slots:
         QVERIFY(m_services->msgBoxes.isEmpty());
     }
 
+    // Maximized and restored by a double click on the title bar, and by the program: maximized it
+    // fills the screen, restored it has the design's size, centred.
+    void maximizeAndRestore()
+    {
+        maximizedOnDesktop();
+        if (QTest::currentTestFailed())
+            return;
+        const WId id = m_form->winId();
+        const QRect screen = m_form->screen()->availableGeometry();
+        for (const bool byTitleBar : {true, false}) {
+            if (byTitleBar)
+                toggleMaximizedByTitleBar(false);
+            else
+                m_form->showNormal();
+            QTRY_VERIFY(!maximizedOnServer(id));
+            QTRY_COMPARE(x11::clientGeometry(id).size(), designSize());
+            // Centred a moment after it is first restored, once the frame's size is known.
+            QTRY_VERIFY((x11::frameGeometry(id).center() - screen.center()).manhattanLength() <= 2);
+            if (byTitleBar)
+                toggleMaximizedByTitleBar(true);
+            else
+                m_form->showMaximized();
+            QTRY_VERIFY(maximizedOnServer(id));
+            QTRY_COMPARE(x11::frameGeometry(id), screen);
+            QTRY_VERIFY(m_form->isMaximized());
+        }
+    }
+
 private:
+    // The client area the window has restored: the design's, below the menu bar.
+    QSize designSize() const
+    {
+        return QSize(host::design::twipsToPixels(15270),
+            host::design::twipsToPixels(10425) + m_form->menuBar()->height());
+    }
+
+    static bool maximizedOnServer(WId id)
+    {
+        const QStringList state = x11::atoms(id, "_NET_WM_STATE");
+        return state.contains("_NET_WM_STATE_MAXIMIZED_VERT")
+            && state.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+    }
+
+    // The window as it starts, maximized on a desktop with a window manager.
+    void maximizedOnDesktop()
+    {
+        QVERIFY2(QGuiApplication::platformName() == "xcb" && x11::windowManagerRunning(),
+            "runs on an X display with a window manager (support/desktop.sh)");
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        QTRY_VERIFY(maximizedOnServer(m_form->winId()));
+    }
+
+    // A double click on the middle of the title bar, and the state it leads to.
+    void toggleMaximizedByTitleBar(bool maximized)
+    {
+        const WId id = m_form->winId();
+        const QRect frame = x11::frameGeometry(id);
+        const QList<quint32> extents = x11::cardinals(id, "_NET_FRAME_EXTENTS");
+        QCOMPARE(extents.size(), 4);
+        x11::doubleClick(QPoint(frame.center().x(), frame.top() + int(extents[2]) / 2));
+        QTRY_COMPARE(maximizedOnServer(id), maximized);
+    }
+
     frmMain *m_form = nullptr;
 };
 
