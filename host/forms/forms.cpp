@@ -17,6 +17,8 @@ namespace host {
 
 namespace {
 
+constexpr int FixedBorderStep = 30000; // pixels
+
 // The client area paints the window's own background. Its colours are not handed down as a
 // palette: every control keeps its own default colours, as on the original, where a window's
 // colours never reached its controls.
@@ -109,7 +111,14 @@ void Form::fitToDesign()
         menu = bar->hasHeightForWidth() ? bar->heightForWidth(client.width())
                                         : bar->sizeHint().height();
     }
-    resize(client.width(), client.height() + menu);
+    const QSize restored(client.width(), client.height() + menu);
+    resize(restored);
+    // A fixed single border: the edges cannot be dragged, yet the window can be maximized. A
+    // window manager offers maximize only to a window that may change its size, so it may, but
+    // only in steps from the restored size far larger than any screen; a maximized window is
+    // not held to the steps.
+    setBaseSize(restored);
+    setSizeIncrement(FixedBorderStep, FixedBorderStep);
 }
 
 void Form::bringToFront()

@@ -346,6 +346,60 @@ private slots:
         QVERIFY(m_services->msgBoxes.isEmpty());
     }
 
+    // Restored, the window keeps the design's size whatever edge or corner of its frame the user
+    // drags through the window manager, while the button is held and after; the size the
+    // window manager keeps for it is read back by maximizing and restoring it.
+    void restoredBorderIsFixed_data()
+    {
+        QTest::addColumn<QString>("grip");
+        QTest::addColumn<QPoint>("by");
+        QTest::newRow("bottom-right corner outwards") << "bottom right" << QPoint(150, 100);
+        QTest::newRow("bottom-right corner inwards") << "bottom right" << QPoint(-250, -200);
+        QTest::newRow("bottom-left corner outwards") << "bottom left" << QPoint(-150, 100);
+        QTest::newRow("bottom edge up") << "bottom" << QPoint(0, -200);
+        QTest::newRow("right border outwards") << "right" << QPoint(160, 0);
+        QTest::newRow("left border inwards") << "left" << QPoint(300, 0);
+    }
+
+    void restoredBorderIsFixed()
+    {
+        QFETCH(QString, grip);
+        QFETCH(QPoint, by);
+        maximizedOnDesktop();
+        if (QTest::currentTestFailed())
+            return;
+        const WId id = m_form->winId();
+        toggleMaximizedByTitleBar(false);
+        if (QTest::currentTestFailed())
+            return;
+        const QRect frame = x11::frameGeometry(id);
+        const QSize restored = x11::clientGeometry(id).size();
+        QCOMPARE(restored, designSize());
+
+        QPoint from;
+        if (grip == "bottom right")
+            from = frame.bottomRight() - QPoint(2, 2);
+        else if (grip == "bottom left")
+            from = frame.bottomLeft() + QPoint(2, -2);
+        else if (grip == "bottom")
+            from = QPoint(frame.center().x(), frame.bottom() - 1);
+        else if (grip == "right")
+            from = QPoint(frame.right(), frame.center().y());
+        else
+            from = QPoint(frame.left(), frame.center().y());
+        QSize held;
+        x11::drag(from, from + by, [&] { held = x11::clientGeometry(id).size(); });
+        QCOMPARE(held, restored);
+        QCOMPARE(x11::clientGeometry(id).size(), restored);
+
+        toggleMaximizedByTitleBar(true);
+        toggleMaximizedByTitleBar(false);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(x11::frameGeometry(id), frame);
+        QTRY_COMPARE(m_form->geometry().size(), restored);
+    }
+
     // Maximized and restored by a double click on the title bar, and by the program: maximized it
     // fills the screen, restored it has the design's size, centred.
     void maximizeAndRestore()
