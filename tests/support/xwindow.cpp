@@ -2,6 +2,8 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace testsupport::x11 {
 
@@ -133,6 +135,29 @@ void moveWindow(WId window, const QPoint &onScreen)
     run(QStringLiteral("xdotool"),
         {QStringLiteral("windowmove"), QString::number(window), QString::number(onScreen.x()),
             QString::number(onScreen.y())});
+}
+
+PointerImage pointerImage()
+{
+    PointerImage image;
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return image;
+    int events = 0, errors = 0;
+    if (XFixesQueryExtension(display, &events, &errors)) {
+        if (XFixesCursorImage *cursor = XFixesGetCursorImage(display)) {
+            image.size = QSize(cursor->width, cursor->height);
+            image.hotSpot = QPoint(cursor->xhot, cursor->yhot);
+            XFree(cursor);
+        }
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+void movePointer(const QPoint &onScreen)
+{
+    pointerTo(onScreen);
 }
 
 bool windowManagerRunning()

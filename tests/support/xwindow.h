@@ -35,6 +35,16 @@ void doubleClick(const QPoint &onScreen);
 // Has the window manager move the window's frame to a point, as another program may ask it to
 // (xdotool windowmove).
 void moveWindow(WId window, const QPoint &onScreen);
+// The pointer's picture as the X server shows it at this moment, wherever the pointer is: its
+// size and hot spot in the screen's pixels.
+struct PointerImage
+{
+    QSize size;
+    QPoint hotSpot;
+};
+PointerImage pointerImage();
+// Moves the pointer to a point of the screen, as the mouse does.
+void movePointer(const QPoint &onScreen);
 // Whether a window manager has taken the screen.
 bool windowManagerRunning();
 
