@@ -148,9 +148,9 @@ private slots:
     }
 
     // Each window as the window manager gets it: its icon, and the buttons and border it asks
-    // for and is given. openbox keeps a minimize box on every window whatever it is asked
-    // (it lets no hint remove buttons), so a window without one must still come back when a
-    // menu item shows it.
+    // for and is given. openbox takes no box away for the hints alone; a tool window has none
+    // but its close box by its type, and a request to minimize it is refused. A window that can
+    // be minimized comes back when a menu item shows it.
     void windows_data()
     {
         QTest::addColumn<QString>("window");
@@ -218,7 +218,20 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const WId id = shown->winId();
+        QCOMPARE(x11::atoms(id, "_NET_WM_ALLOWED_ACTIONS").contains("_NET_WM_ACTION_MINIMIZE"),
+            minimize);
 
+        if (!minimize) {
+            // The window manager answers requests in order: once the main window is minimized,
+            // it has answered the request made before.
+            shown->windowHandle()->showMinimized();
+            m_main->windowHandle()->showMinimized();
+            QTRY_VERIFY(x11::minimized(m_main->winId()));
+            QVERIFY(!x11::minimized(id));
+            m_runtime->Show(host::FormName("frmMain"));
+            QTRY_VERIFY(!x11::minimized(m_main->winId()));
+            return;
+        }
         // Minimized by the window manager (as its minimize box or keys do), then shown again
         // by the program: back on the screen, as it was, and in front.
         const Qt::WindowStates before = shown->windowState() & ~Qt::WindowActive;

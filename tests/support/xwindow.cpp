@@ -160,6 +160,21 @@ void movePointer(const QPoint &onScreen)
     pointerTo(onScreen);
 }
 
+void minimize(WId window)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(window)});
+}
+
+void focus(WId window)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QString::number(window)});
+}
+
+bool minimized(WId window)
+{
+    return atoms(window, "_NET_WM_STATE").contains(QLatin1String("_NET_WM_STATE_HIDDEN"));
+}
+
 bool windowManagerRunning()
 {
     return run(QStringLiteral("xprop"),

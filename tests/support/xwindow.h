@@ -45,6 +45,13 @@ struct PointerImage
 PointerImage pointerImage();
 // Moves the pointer to a point of the screen, as the mouse does.
 void movePointer(const QPoint &onScreen);
+// Asks the window manager to minimize the window, the request its minimize box and a taskbar
+// make (ICCCM's WM_CHANGE_STATE).
+void minimize(WId window);
+// Gives the window the keyboard focus without raising it (xdotool windowfocus).
+void focus(WId window);
+// Whether the window manager has the window minimized.
+bool minimized(WId window);
 // Whether a window manager has taken the screen.
 bool windowManagerRunning();
 

@@ -519,6 +519,62 @@ private slots:
         QTRY_COMPARE(x11::frameGeometry(id).topLeft(), left);
     }
 
+    void toolWindows_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("inert"); // a control a click on does nothing
+        // clang-format off
+        QTest::newRow("About")       << "About"        << "frmAbout"    << "lblDisclaimer";
+        QTest::newRow("Cool Links")  << "CoolLinks"    << "frmLinks"    << "Label2";
+        QTest::newRow("first page")  << "Plugins"      << "frmMurmilo"  << "Label3";
+        QTest::newRow("second page") << "Plugins Next" << "frmMurmilo2" << "Label1";
+        // clang-format on
+    }
+
+    // The window manager gives a fixed tool window a close box and nothing else: it can be moved
+    // and closed, but not minimized, maximized or resized, and a request to minimize it (what a
+    // minimize box or a taskbar sends) leaves it on the screen. A click in it still gives it the
+    // keyboard.
+    void toolWindows()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, window);
+        QFETCH(QString, inert);
+        RUN(steps);
+        host::Form *form = loaded(window);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        const WId id = form->winId();
+        const WId main = mainWindow()->winId();
+        QTRY_COMPARE(x11::cardinals(id, "_NET_FRAME_EXTENTS").size(), 4);
+        const QStringList allowed = x11::atoms(id, "_NET_WM_ALLOWED_ACTIONS");
+        QVERIFY(allowed.contains("_NET_WM_ACTION_CLOSE"));
+        QVERIFY(allowed.contains("_NET_WM_ACTION_MOVE"));
+        for (const char *action :
+            {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE", "FULLSCREEN"})
+            QVERIFY2(!allowed.contains(QStringLiteral("_NET_WM_ACTION_") + action), action);
+
+        x11::focus(main);
+        QTRY_COMPARE(x11::activeWindow(), main);
+        QTRY_COMPARE(QApplication::activeWindow(), mainWindow());
+        auto *target = form->client()->findChild<QWidget *>(inert);
+        QVERIFY(target);
+        x11::click(
+            x11::clientGeometry(id).topLeft() + target->mapTo(form, target->rect().center()));
+        QTRY_COMPARE(x11::activeWindow(), id);
+        QTRY_COMPARE(QApplication::activeWindow(), form);
+
+        // The window manager answers requests in order: once the main window is minimized, it
+        // has answered the tool window's request made before.
+        x11::minimize(id);
+        x11::minimize(main);
+        QTRY_VERIFY(x11::minimized(main));
+        QVERIFY(!x11::minimized(id));
+        QVERIFY(form->isVisible() && !form->isMinimized());
+        m_runtime->Show(named("frmMain"));
+        QTRY_VERIFY(!x11::minimized(main));
+    }
+
     void mainWindowClosedWhileAPageIsOpen_data()
     {
         QTest::addColumn<QString>("open");
@@ -691,7 +747,10 @@ private:
                 continue;
             }
             QString front;
-            if (step == "Plugins" || step == "CoolLinks") {
+            if (step == "About") {
+                mainWindow()->AboutMnu->trigger();
+                front = "frmAbout";
+            } else if (step == "Plugins" || step == "CoolLinks") {
                 (step == "Plugins" ? mainWindow()->PluginsMnu : mainWindow()->CoolLinksMnu)
                     ->trigger();
                 front = step == "Plugins" ? "frmMurmilo" : "frmLinks";
