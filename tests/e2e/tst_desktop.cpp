@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -286,6 +287,67 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         QTRY_COMPARE(x11::activeWindow(), owner->winId());
         QTRY_COMPARE(QApplication::activeWindow(), owner);
+    }
+
+    // A modal box the window manager minimizes comes back at once, and the window it was raised
+    // from with it (openbox takes that window along): without a taskbar neither could be reached
+    // again, and the box holds the program until it is answered.
+    void minimizedBoxComesBack_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("answer");
+        // clang-format off
+        QTest::newRow("notice box over the main window") << "zeffo"    << "Return";
+        QTest::newRow("System Info box over About")      << "frmAbout" << "Return";
+        QTest::newRow("Open Local URL dialog")           << "open"     << "Escape";
+        // clang-format on
+    }
+
+    void minimizedBoxComesBack()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, answer);
+        QWidget *owner = m_main;
+        std::function<void()> raise;
+        if (from == "frmAbout") {
+            auto *about = m_runtime->Show<frmAbout>();
+            QVERIFY(QTest::qWaitForWindowActive(about));
+            owner = about;
+            raise = [about] {
+                about->cmdSysInfo->click();
+            };
+        } else {
+            QAction *item = from == "zeffo" ? m_main->ZeffoMnu : m_main->OpenPageMnu;
+            raise = [item] {
+                item->trigger();
+            };
+        }
+        bool minimized = false, back = false;
+        QVERIFY(whileBoxIsOpen(raise, [&](QWidget *box) {
+            const WId id = box->winId();
+            QSignalSpy states(box->windowHandle(), &QWindow::windowStateChanged);
+            x11::minimize(id);
+            minimized = QTest::qWaitFor([&] {
+                for (const QList<QVariant> &state : states) {
+                    if (state.at(0).value<Qt::WindowState>() == Qt::WindowMinimized)
+                        return true;
+                }
+                return false;
+            });
+            if (!minimized)
+                return;
+            back = QTest::qWaitFor([&] {
+                return !x11::minimized(id) && !x11::minimized(owner->winId())
+                    && x11::activeWindow() == id;
+            });
+            if (back)
+                x11::key(answer);
+        }));
+        QVERIFY(minimized);
+        QVERIFY(back);
+        QVERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(x11::activeWindow(), owner->winId());
+        QVERIFY(!x11::minimized(m_main->winId()));
     }
 
     // Tab goes round the main window in the design's order, the toolbar's buttons first and the
