@@ -2,12 +2,24 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
 namespace testsupport::x11 {
 
 namespace {
+
+// The tools as PATH finds them when the test starts: a test may give the program it drives a
+// PATH of its own.
+QString tool(const char *name)
+{
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    return path.isEmpty() ? QString::fromLatin1(name) : path;
+}
+const QString Xprop = tool("xprop");
+const QString Xwininfo = tool("xwininfo");
+const QString Xdotool = tool("xdotool");
 
 QString run(const QString &program, const QStringList &arguments)
 {
@@ -22,7 +34,7 @@ QString run(const QString &program, const QStringList &arguments)
 // has no such property ("NAME:  not found.").
 QStringList items(WId window, const char *property, const char *format)
 {
-    const QString out = run(QStringLiteral("xprop"),
+    const QString out = run(Xprop,
         {QStringLiteral("-id"), QString::number(window), QStringLiteral("-notype"),
             QStringLiteral("-f"), QString::fromLatin1(property), QString::fromLatin1(format),
             QStringLiteral("=$0+\n"), QString::fromLatin1(property)});
@@ -40,12 +52,12 @@ QStringList items(WId window, const char *property, const char *format)
 // pointer is there already.
 void pointerTo(const QPoint &onScreen)
 {
-    const QString at = run(
-        QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    const QString at
+        = run(Xdotool, {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
     if (at.contains(QStringLiteral("X=%1\n").arg(onScreen.x()))
         && at.contains(QStringLiteral("Y=%1\n").arg(onScreen.y())))
         return;
-    run(QStringLiteral("xdotool"),
+    run(Xdotool,
         {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onScreen.x()),
             QString::number(onScreen.y())});
 }
@@ -74,7 +86,7 @@ QStringList atoms(WId window, const char *property)
 
 WId activeWindow()
 {
-    const QString out = run(QStringLiteral("xprop"),
+    const QString out = run(Xprop,
         {QStringLiteral("-root"), QStringLiteral("-notype"), QStringLiteral("_NET_ACTIVE_WINDOW")});
     const QRegularExpressionMatch id
         = QRegularExpression(QStringLiteral("window id # (0x[0-9a-fA-F]+)")).match(out);
@@ -83,8 +95,7 @@ WId activeWindow()
 
 QRect clientGeometry(WId window)
 {
-    const QString out
-        = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    const QString out = run(Xwininfo, {QStringLiteral("-id"), QString::number(window)});
     return QRect(field(out, "Absolute upper-left X"), field(out, "Absolute upper-left Y"),
         field(out, "Width"), field(out, "Height"));
 }
@@ -101,19 +112,19 @@ QRect frameGeometry(WId window)
 
 void key(const QString &keys)
 {
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    run(Xdotool, {QStringLiteral("key"), keys});
 }
 
 void click(const QPoint &onScreen)
 {
     pointerTo(onScreen);
-    run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+    run(Xdotool, {QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void doubleClick(const QPoint &onScreen)
 {
     pointerTo(onScreen);
-    run(QStringLiteral("xdotool"),
+    run(Xdotool,
         {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
             QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
 }
@@ -121,18 +132,18 @@ void doubleClick(const QPoint &onScreen)
 void drag(const QPoint &from, const QPoint &to, const std::function<void()> &whileHeld)
 {
     pointerTo(from);
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+    run(Xdotool, {QStringLiteral("mousedown"), QStringLiteral("1")});
     constexpr int steps = 12;
     for (int i = 1; i <= steps; ++i)
         pointerTo(from + (to - from) * i / steps);
     if (whileHeld)
         whileHeld();
-    run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    run(Xdotool, {QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 void moveWindow(WId window, const QPoint &onScreen)
 {
-    run(QStringLiteral("xdotool"),
+    run(Xdotool,
         {QStringLiteral("windowmove"), QString::number(window), QString::number(onScreen.x()),
             QString::number(onScreen.y())});
 }
@@ -162,12 +173,12 @@ void movePointer(const QPoint &onScreen)
 
 void minimize(WId window)
 {
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(window)});
+    run(Xdotool, {QStringLiteral("windowminimize"), QString::number(window)});
 }
 
 void focus(WId window)
 {
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QString::number(window)});
+    run(Xdotool, {QStringLiteral("windowfocus"), QString::number(window)});
 }
 
 bool minimized(WId window)
@@ -177,8 +188,7 @@ bool minimized(WId window)
 
 bool windowManagerRunning()
 {
-    return run(QStringLiteral("xprop"),
-        {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+    return run(Xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
         .contains(QLatin1String("window id"));
 }
 
