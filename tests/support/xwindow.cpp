@@ -115,6 +115,13 @@ void key(const QString &keys)
     run(Xdotool, {QStringLiteral("key"), keys});
 }
 
+void type(const QString &text)
+{
+    run(Xdotool,
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"),
+            QStringLiteral("--"), text});
+}
+
 void click(const QPoint &onScreen)
 {
     pointerTo(onScreen);

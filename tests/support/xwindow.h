@@ -24,6 +24,8 @@ QRect clientGeometry(WId window);
 // Presses keys as a user at the keyboard would, into whichever window has the focus
 // ("Escape", "alt+F4").
 void key(const QString &keys);
+// Types text as a user at the keyboard would, into whichever window has the focus.
+void type(const QString &text);
 // Clicks the left button at a point of the screen.
 void click(const QPoint &onScreen);
 // Presses the left button at from, moves the pointer to to in small steps, as a hand does, and

@@ -428,7 +428,90 @@ private slots:
         }
     }
 
+    // The address box keeps one level of undo, as the design's text box does: Ctrl+Z takes back
+    // the last edit and nothing before it. Typed, clicked and undone as the user does.
+    void addressBoxUndoesOneEdit_data()
+    {
+        QTest::addColumn<QStringList>("keys"); // "type:text" types, anything else is a key
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QString>("undone");
+        QTest::newRow("typed after a move of the cursor")
+            << QStringList {"ctrl+a", "type:abc", "Home", "type:x"} << "xabc"
+            << "abc";
+        QTest::newRow("deleted after typing")
+            << QStringList {"End", "type:abc", "BackSpace", "BackSpace"} << "http://a"
+            << "http://abc";
+        QTest::newRow("typed over a selection, after typing")
+            << QStringList {"End", "type:one", "shift+Home", "type:two"} << "two"
+            << "http://one";
+        QTest::newRow("pasted after typing")
+            << QStringList {"ctrl+a", "type:abc", "ctrl+a", "ctrl+c", "End", "ctrl+v"} << "abcabc"
+            << "abc";
+    }
+
+    void addressBoxUndoesOneEdit()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, edited);
+        QFETCH(QString, undone);
+        maximizedOnDesktop();
+        if (QTest::currentTestFailed())
+            return;
+        clickOn(m_form->Text1);
+        QTRY_VERIFY(m_form->Text1->hasFocus());
+        for (const QString &key : keys) {
+            if (key.startsWith("type:"))
+                x11::type(key.mid(5));
+            else
+                x11::key(key);
+        }
+        QTRY_COMPARE(m_form->Text1->text(), edited);
+        x11::key("ctrl+z");
+        QTRY_COMPARE(m_form->Text1->text(), undone);
+        QVERIFY(!m_form->Text1->isUndoAvailable());
+        // A second Ctrl+Z has nothing left to take back; a key typed after it shows that the
+        // box has had it.
+        x11::key("ctrl+z");
+        x11::key("End");
+        x11::type("!");
+        QTRY_COMPARE(m_form->Text1->text(), undone + "!");
+    }
+
+    // However many addresses the user types and sends with GO!, the box holds one edit to undo:
+    // its undo history does not grow with them.
+    void undoHistoryStaysOneEdit()
+    {
+        maximizedOnDesktop();
+        if (QTest::currentTestFailed())
+            return;
+        QStringList sent;
+        for (int i = 1; i <= 4; ++i) {
+            clickOn(m_form->Text1);
+            QTRY_VERIFY(m_form->Text1->hasFocus());
+            x11::key("ctrl+a");
+            const QString address = QStringLiteral("http://site%1.example/").arg(i);
+            x11::type(address);
+            QTRY_COMPARE(m_form->Text1->text(), address);
+            clickOn(m_form->Command1);
+            sent << "Navigate(" + address + ")";
+            QTRY_COMPARE(m_services->browser()->log, sent);
+        }
+        m_form->Text1->undo();
+        QCOMPARE(m_form->Text1->text(), QString("http://site3.example/"));
+        QVERIFY(!m_form->Text1->isUndoAvailable());
+        m_form->Text1->undo();
+        QCOMPARE(m_form->Text1->text(), QString("http://site3.example/"));
+        m_form->Text1->redo();
+        QCOMPARE(m_form->Text1->text(), QString("http://site4.example/"));
+    }
+
 private:
+    void clickOn(QWidget *widget)
+    {
+        x11::click(x11::clientGeometry(m_form->winId()).topLeft()
+            + widget->mapTo(m_form, widget->rect().center()));
+    }
+
     // The client area the window has restored: the design's, below the menu bar.
     QSize designSize() const
     {
