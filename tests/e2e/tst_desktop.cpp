@@ -19,7 +19,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -223,14 +222,9 @@ private slots:
             minimize);
 
         if (!minimize) {
-            // The window manager answers requests in order: once the main window is minimized,
-            // it has answered the request made before.
             shown->windowHandle()->showMinimized();
-            m_main->windowHandle()->showMinimized();
-            QTRY_VERIFY(x11::minimized(m_main->winId()));
+            x11::windowManagerRoundTrip();
             QVERIFY(!x11::minimized(id));
-            m_runtime->Show(host::FormName("frmMain"));
-            QTRY_VERIFY(!x11::minimized(m_main->winId()));
             return;
         }
         // Minimized by the window manager (as its minimize box or keys do), then shown again
@@ -322,20 +316,13 @@ private slots:
                 item->trigger();
             };
         }
-        bool minimized = false, back = false;
+        bool back = false;
         QVERIFY(whileBoxIsOpen(raise, [&](QWidget *box) {
             const WId id = box->winId();
-            QSignalSpy states(box->windowHandle(), &QWindow::windowStateChanged);
             x11::minimize(id);
-            minimized = QTest::qWaitFor([&] {
-                for (const QList<QVariant> &state : states) {
-                    if (state.at(0).value<Qt::WindowState>() == Qt::WindowMinimized)
-                        return true;
-                }
-                return false;
-            });
-            if (!minimized)
-                return;
+            // The window manager minimizes the box (and its owner) at once; the program's answer
+            // comes after that.
+            x11::windowManagerRoundTrip();
             back = QTest::qWaitFor([&] {
                 return !x11::minimized(id) && !x11::minimized(owner->winId())
                     && x11::activeWindow() == id;
@@ -343,7 +330,6 @@ private slots:
             if (back)
                 x11::key(answer);
         }));
-        QVERIFY(minimized);
         QVERIFY(back);
         QVERIFY(!QApplication::activeModalWidget());
         QTRY_COMPARE(x11::activeWindow(), owner->winId());

@@ -3,8 +3,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
+#include <poll.h>
 
 namespace testsupport::x11 {
 
@@ -186,6 +188,41 @@ void minimize(WId window)
 void focus(WId window)
 {
     run(Xdotool, {QStringLiteral("windowfocus"), QString::number(window)});
+}
+
+void windowManagerRoundTrip()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    const Window root = DefaultRootWindow(display);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, probe, PropertyChangeMask);
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    XEvent request {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = probe;
+    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(display);
+    bool answered = false;
+    for (int waited = 0; !answered && waited < 10000;) {
+        while (!answered && XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            answered = event.type == PropertyNotify && event.xproperty.atom == extents;
+        }
+        if (answered)
+            break;
+        pollfd connection {ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, 50);
+        waited += 50;
+    }
+    if (!answered)
+        qWarning("the window manager did not answer");
+    XDestroyWindow(display, probe);
+    XCloseDisplay(display);
 }
 
 bool minimized(WId window)

@@ -52,6 +52,9 @@ void movePointer(const QPoint &onScreen);
 void minimize(WId window);
 // Gives the window the keyboard focus without raising it (xdotool windowfocus).
 void focus(WId window);
+// Returns once the window manager has answered every request made before: it answers
+// _NET_REQUEST_FRAME_EXTENTS for a window of the test's own, in turn.
+void windowManagerRoundTrip();
 // Whether the window manager has the window minimized.
 bool minimized(WId window);
 // Whether a window manager has taken the screen.

@@ -564,15 +564,11 @@ private slots:
         QTRY_COMPARE(x11::activeWindow(), id);
         QTRY_COMPARE(QApplication::activeWindow(), form);
 
-        // The window manager answers requests in order: once the main window is minimized, it
-        // has answered the tool window's request made before.
         x11::minimize(id);
-        x11::minimize(main);
-        QTRY_VERIFY(x11::minimized(main));
+        x11::windowManagerRoundTrip();
         QVERIFY(!x11::minimized(id));
+        QCoreApplication::processEvents();
         QVERIFY(form->isVisible() && !form->isMinimized());
-        m_runtime->Show(named("frmMain"));
-        QTRY_VERIFY(!x11::minimized(main));
     }
 
     void mainWindowClosedWhileAPageIsOpen_data()
