@@ -21,6 +21,8 @@ test_packages=(
     # the desktop of the window and end-to-end tests and of the benchmarks: a headless display
     # with a window manager, the X tools that read its windows, and input
     xvfb xauth openbox x11-utils xdotool
+    # the tests' reader of the pointer's picture on that display (XFixes)
+    libxfixes-dev
     # the Wayland session of the Wayland tests: weston's headless compositor and its tools
     weston
     # the accessibility test: a session bus, the accessibility bus and Python's reader of it

@@ -159,7 +159,14 @@ QCursor cursor(Pointer pointer)
     const CursorPicture picture = cursorPicture(pointer);
     if (!picture.resource)
         return QCursor(Qt::ArrowCursor);
-    return QCursor(design::picture(picture.resource, 32), picture.hotSpot.x(), picture.hotSpot.y());
+    const QPixmap pixmap = design::picture(picture.resource, 32);
+    QPoint hot = picture.hotSpot;
+    // Qt's X11 plugin hands the hot spot to the server as it stands, against the picture's own
+    // pixels (64 of them at double density), where the other platforms scale it by the
+    // picture's ratio themselves: so that the click lands on the fingertip there too.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        hot = (QPointF(hot) * pixmap.devicePixelRatio()).toPoint();
+    return QCursor(pixmap, hot.x(), hot.y());
 }
 
 QFont font(const Font &font)

@@ -17,6 +17,8 @@ namespace host {
 
 namespace {
 
+constexpr int FixedBorderStep = 30000; // pixels
+
 // The client area paints the window's own background. Its colours are not handed down as a
 // palette: every control keeps its own default colours, as on the original, where a window's
 // colours never reached its controls.
@@ -109,7 +111,14 @@ void Form::fitToDesign()
         menu = bar->hasHeightForWidth() ? bar->heightForWidth(client.width())
                                         : bar->sizeHint().height();
     }
-    resize(client.width(), client.height() + menu);
+    const QSize restored(client.width(), client.height() + menu);
+    resize(restored);
+    // A fixed single border: the edges cannot be dragged, yet the window can be maximized. A
+    // window manager offers maximize only to a window that may change its size, so it may, but
+    // only in steps from the restored size far larger than any screen; a maximized window is
+    // not held to the steps.
+    setBaseSize(restored);
+    setSizeIncrement(FixedBorderStep, FixedBorderStep);
 }
 
 void Form::bringToFront()
@@ -151,7 +160,6 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
     if (m_activateWhenExposed && watched == windowHandle() && event->type() == QEvent::Expose
         && windowHandle()->isExposed()) {
         m_activateWhenExposed = false;
-        watched->removeEventFilter(this);
         // Only while no other window was brought to the front since, and the user has not
         // gone to another window meanwhile.
         QTimer::singleShot(0, this, [this] {
@@ -162,6 +170,12 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
             activateWindow();
         });
     }
+    // The window manager's own word that the window is maximized, which the widget does not
+    // hear of when it asked for that state itself; from then on a normal state is the user's.
+    if (m_confirmMaximized && watched == windowHandle()
+        && event->type() == QEvent::WindowStateChange && event->spontaneous()
+        && (windowHandle()->windowStates() & Qt::WindowMaximized))
+        m_confirmMaximized = false;
     if (watched == m_client && event->type() == QEvent::Resize)
         layoutDocked();
     return QMainWindow::eventFilter(watched, event);
@@ -208,6 +222,18 @@ void Form::centreOnScreen()
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void Form::showEvent(QShowEvent *event)
+{
+    // A tool window has a close box and nothing else. X11 window managers take the boxes from
+    // the window's type rather than from the hints Qt gives for them: openbox gives a utility
+    // window (Qt's type for a tool window) every box, and leaves minimize and maximize off only
+    // for a toolbar. Qt's own type stays next in the list. Set here, when the window exists and
+    // is not mapped yet: Qt passes the type on only to a window already made.
+    if (m_design.borderStyle == FormDesign::BorderStyle::FixedToolWindow)
+        setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
+    QMainWindow::showEvent(event);
 }
 
 void Form::closeEvent(QCloseEvent *event)
@@ -285,11 +311,18 @@ Form *Runtime::Show(FormName formName)
             // The design size stays the window's restored size.
             form->m_confirmMaximized = true;
             form->showMaximized();
+            if (QWindow *window = form->windowHandle())
+                window->installEventFilter(form);
         }
     } else if (!form->isVisible() && form->m_hiddenAt) {
         // By the client area's place, not the frame's: while the window is unmapped Qt no
         // longer knows the frame's size, and a frame position would put the client area there.
+        // Through the QWindow, which marks the place as the program's even where it has not
+        // changed: a window the user dragged carries no place of its own otherwise, and the
+        // window manager places it anew when it is mapped again.
         form->setGeometry(QRect(*form->m_hiddenAt, form->size()));
+        if (QWindow *window = form->windowHandle())
+            window->setPosition(*form->m_hiddenAt);
     }
     // A minimized window is shown by coming back from the taskbar as it was, maximized or not;
     // a window without a taskbar button has no other way back.

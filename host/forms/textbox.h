@@ -4,7 +4,9 @@
 
 namespace host::design {
 
-// A one-line text box.
+// A one-line text box. It keeps one level of undo, as the designer's text box does: Ctrl+Z takes
+// back the last edit, and QLineEdit's history, which would keep every edit ever made, holds that
+// one edit only.
 class TextBox : public QLineEdit
 {
     Q_OBJECT
@@ -15,10 +17,36 @@ public:
     void setHideSelection(bool hide);
 
 protected:
+    bool event(QEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    struct State
+    {
+        QString text;
+        int cursor = 0;
+        int selectionStart = -1;
+        int selectionLength = 0;
+        bool operator==(const State &other) const
+        {
+            return text == other.text && cursor == other.cursor
+                && selectionStart == other.selectionStart
+                && selectionLength == other.selectionLength;
+        }
+    };
+    // How an edit changed the text, for telling whether it goes on with the one before.
+    enum class Edit { Other, Typed, Backspace, Delete };
+
+    State state() const;
+    void edited(const State &before, Edit edit);
+    // Makes the history hold the change from before to the present text as its one edit.
+    void keepOnly(const State &before);
+
     bool m_hideSelection = true;
+    bool m_inEvent = false;
+    // Whether the history holds an edit before the present one, and what that edit was.
+    bool m_holdsEdit = false;
+    Edit m_lastEdit = Edit::Other;
 };
 
 } // namespace host::design

@@ -27,6 +27,21 @@ private:
     QPointer<QWidget> m_window;
 };
 
+// Brings a modal box back as soon as the window manager minimizes it, with the window it was
+// raised from: openbox minimizes that window along with the box, and without a taskbar neither
+// could be reached again while the box holds the program.
+class KeepInReach : public QObject
+{
+public:
+    explicit KeepInReach(QWidget *box);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_box;
+};
+
 // A message box answered only by its buttons: neither Esc nor the close box dismisses it. A Yes/No
 // box has no Cancel, so neither has anything to answer with.
 class ButtonsOnlyMessageBox : public QMessageBox

@@ -26,6 +26,7 @@ int QtServices::MsgBox(QWidget *owner, const QString &prompt, int buttons, const
     std::unique_ptr<QMessageBox> made = yesNo ? std::make_unique<ButtonsOnlyMessageBox>(owner)
                                               : std::make_unique<QMessageBox>(owner);
     QMessageBox &box = *made;
+    const KeepInReach reach(&box);
     // A message box has no icon in its title bar.
     box.setWindowIcon(design::noIcon());
     box.setWindowTitle(title);
@@ -78,6 +79,7 @@ bool QtServices::ShowOpen(QWidget *owner, CommonDialog &dialog)
 {
     const FocusReturn focus(owner);
     QFileDialog box(owner, dialog.DialogTitle);
+    const KeepInReach reach(&box);
     box.setAcceptMode(QFileDialog::AcceptOpen);
     box.setFileMode(QFileDialog::ExistingFile);
     box.setNameFilters(nameFilters(dialog.Filter));

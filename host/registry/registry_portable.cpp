@@ -1,5 +1,6 @@
 // The registry off Windows: there is none, so the program gets a read-only stand-in that holds
-// only what the program looks for, the place of the system-information tool.
+// only what the program looks for, the place of the system-information tool, as it is at the
+// moment of each read.
 
 #include "host/registry/registry.h"
 #include "host/registry/registry_memory.h"
@@ -58,18 +59,49 @@ std::string systemInformationTool()
     return std::string();
 }
 
+const char *const toolKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+
+// Holds the one key and value in memory and brings them up to date at every open and every
+// query, so that it answers as the system is at that moment: a tool installed or removed while
+// the program runs is seen at the next read, as Windows' registry would show it.
+class PortableRegistry : public Registry
+{
+public:
+    long RegOpenKeyExA(RegKey hKey, const std::string &lpSubKey, std::uint32_t ulOptions,
+        std::uint32_t samDesired, RegKey *phkResult) override
+    {
+        update();
+        return m_keys.RegOpenKeyExA(hKey, lpSubKey, ulOptions, samDesired, phkResult);
+    }
+
+    long RegQueryValueExA(RegKey hKey, const std::string &lpValueName, std::uint32_t *lpType,
+        std::uint8_t *lpData, std::uint32_t *lpcbData) override
+    {
+        update();
+        return m_keys.RegQueryValueExA(hKey, lpValueName, lpType, lpData, lpcbData);
+    }
+
+    long RegCloseKey(RegKey hKey) override { return m_keys.RegCloseKey(hKey); }
+
+private:
+    void update()
+    {
+        const std::string tool = systemInformationTool();
+        if (tool.empty())
+            m_keys.removeKey(HKEY_LOCAL_MACHINE, toolKey);
+        else
+            m_keys.setValue(HKEY_LOCAL_MACHINE, toolKey, "PATH", REG_SZ, tool + '\0');
+    }
+
+    // Grants read rights only, as Windows does to a user below HKEY_LOCAL_MACHINE.
+    MemoryRegistry m_keys {KEY_READ};
+};
+
 } // namespace
 
 std::unique_ptr<Registry> createSystemRegistry()
 {
-    // Grants read rights only, as Windows does to a user below HKEY_LOCAL_MACHINE.
-    auto registry = std::make_unique<MemoryRegistry>(KEY_READ);
-    const std::string tool = systemInformationTool();
-    if (!tool.empty()) {
-        registry->setValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH",
-            REG_SZ, tool + '\0');
-    }
-    return registry;
+    return std::make_unique<PortableRegistry>();
 }
 
 } // namespace host

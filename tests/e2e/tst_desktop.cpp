@@ -154,9 +154,9 @@ private slots:
     }
 
     // Each window as the window manager gets it: its icon, and the buttons and border it asks
-    // for and is given. openbox keeps a minimize box on every window whatever it is asked
-    // (it lets no hint remove buttons), so a window without one must still come back when a
-    // menu item shows it.
+    // for and is given. openbox takes no box away for the hints alone; a tool window has none
+    // but its close box by its type, and a request to minimize it is refused. A window that can
+    // be minimized comes back when a menu item shows it.
     void windows_data()
     {
         QTest::addColumn<QString>("window");
@@ -224,7 +224,15 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const WId id = shown->winId();
+        QCOMPARE(x11::atoms(id, "_NET_WM_ALLOWED_ACTIONS").contains("_NET_WM_ACTION_MINIMIZE"),
+            minimize);
 
+        if (!minimize) {
+            shown->windowHandle()->showMinimized();
+            x11::windowManagerRoundTrip();
+            QVERIFY(!x11::minimized(id));
+            return;
+        }
         // Minimized by the window manager (as its minimize box or keys do), then shown again
         // by the program: back on the screen, as it was, and in front.
         const Qt::WindowStates before = shown->windowState() & ~Qt::WindowActive;
@@ -279,6 +287,59 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         QTRY_COMPARE(x11::activeWindow(), owner->winId());
         QTRY_COMPARE(QApplication::activeWindow(), owner);
+    }
+
+    // A modal box the window manager minimizes comes back at once, and the window it was raised
+    // from with it (openbox takes that window along): without a taskbar neither could be reached
+    // again, and the box holds the program until it is answered.
+    void minimizedBoxComesBack_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("answer");
+        // clang-format off
+        QTest::newRow("notice box over the main window") << "zeffo"    << "Return";
+        QTest::newRow("System Info box over About")      << "frmAbout" << "Return";
+        QTest::newRow("Open Local URL dialog")           << "open"     << "Escape";
+        // clang-format on
+    }
+
+    void minimizedBoxComesBack()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, answer);
+        QWidget *owner = m_main;
+        std::function<void()> raise;
+        if (from == "frmAbout") {
+            auto *about = m_runtime->Show<frmAbout>();
+            QVERIFY(QTest::qWaitForWindowActive(about));
+            owner = about;
+            raise = [about] {
+                about->cmdSysInfo->click();
+            };
+        } else {
+            QAction *item = from == "zeffo" ? m_main->ZeffoMnu : m_main->OpenPageMnu;
+            raise = [item] {
+                item->trigger();
+            };
+        }
+        bool back = false;
+        QVERIFY(whileBoxIsOpen(raise, [&](QWidget *box) {
+            const WId id = box->winId();
+            x11::minimize(id);
+            // The window manager minimizes the box (and its owner) at once; the program's answer
+            // comes after that.
+            x11::windowManagerRoundTrip();
+            back = QTest::qWaitFor([&] {
+                return !x11::minimized(id) && !x11::minimized(owner->winId())
+                    && x11::activeWindow() == id;
+            });
+            if (back)
+                x11::key(answer);
+        }));
+        QVERIFY(back);
+        QVERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(x11::activeWindow(), owner->winId());
+        QVERIFY(!x11::minimized(m_main->winId()));
     }
 
     // Tab goes round the main window in the design's order, the toolbar's buttons first and the

@@ -26,6 +26,7 @@ private slots:
     void toolOnPath_data();
     void toolOnPath();
     void readOnly();
+    void answersAsTheSystemIsAtEachRead();
 
 private:
     // Makes "exe:folder/name" (an executable file), "file:folder/name" (one without any execute
@@ -155,6 +156,45 @@ void tst_PortableRegistry::readOnly()
     QCOMPARE(type, host::REG_SZ);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(buffer), int(size)),
         m_dir->filePath("one/hardinfo").toLocal8Bit() + '\0');
+    QCOMPARE(registry->RegCloseKey(key), host::ERROR_SUCCESS);
+}
+
+// Nothing is looked up once: each read finds the tool as PATH holds it at that moment, put in
+// place, moved or taken away after the registry was made.
+void tst_PortableRegistry::answersAsTheSystemIsAtEachRead()
+{
+    QVERIFY(QDir().mkpath(m_dir->filePath("one")));
+    QVERIFY(QDir().mkpath(m_dir->filePath("two")));
+    qputenv("PATH", (m_dir->filePath("one") + ':' + m_dir->filePath("two")).toLocal8Bit());
+    std::unique_ptr<host::Registry> registry = host::createSystemRegistry();
+    const auto read = [&] {
+        std::string KeyVal = "before";
+        return GetKeyValue(*registry, host::HKEY_LOCAL_MACHINE, msinfoKey, "PATH", KeyVal)
+            ? QString::fromStdString(KeyVal)
+            : QString();
+    };
+    QCOMPARE(read(), QString());
+
+    make("exe:two/kinfocenter");
+    QCOMPARE(read(), m_dir->filePath("two/kinfocenter"));
+    make("exe:one/hardinfo"); // a tool earlier in the list
+    QCOMPARE(read(), m_dir->filePath("one/hardinfo"));
+    QVERIFY(QFile::remove(m_dir->filePath("one/hardinfo")));
+    QCOMPARE(read(), m_dir->filePath("two/kinfocenter"));
+    QVERIFY(QFile::remove(m_dir->filePath("two/kinfocenter")));
+    QCOMPARE(read(), QString());
+
+    // A key opened while the tool was there, read after it went: the key is gone, as a key
+    // removed from Windows' registry under an open handle is.
+    make("exe:one/hardinfo");
+    host::RegKey key = 0;
+    QCOMPARE(registry->RegOpenKeyExA(host::HKEY_LOCAL_MACHINE, msinfoKey, 0, host::KEY_READ, &key),
+        host::ERROR_SUCCESS);
+    QVERIFY(QFile::remove(m_dir->filePath("one/hardinfo")));
+    std::uint8_t buffer[1024] = {};
+    std::uint32_t size = sizeof buffer;
+    QCOMPARE(
+        registry->RegQueryValueExA(key, "PATH", nullptr, buffer, &size), host::ERROR_KEY_DELETED);
     QCOMPARE(registry->RegCloseKey(key), host::ERROR_SUCCESS);
 }
 

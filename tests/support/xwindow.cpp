@@ -2,10 +2,26 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#include <poll.h>
 
 namespace testsupport::x11 {
 
 namespace {
+
+// The tools as PATH finds them when the test starts: a test may give the program it drives a
+// PATH of its own.
+QString tool(const char *name)
+{
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    return path.isEmpty() ? QString::fromLatin1(name) : path;
+}
+const QString Xprop = tool("xprop");
+const QString Xwininfo = tool("xwininfo");
+const QString Xdotool = tool("xdotool");
 
 QString run(const QString &program, const QStringList &arguments)
 {
@@ -20,7 +36,7 @@ QString run(const QString &program, const QStringList &arguments)
 // has no such property ("NAME:  not found.").
 QStringList items(WId window, const char *property, const char *format)
 {
-    const QString out = run(QStringLiteral("xprop"),
+    const QString out = run(Xprop,
         {QStringLiteral("-id"), QString::number(window), QStringLiteral("-notype"),
             QStringLiteral("-f"), QString::fromLatin1(property), QString::fromLatin1(format),
             QStringLiteral("=$0+\n"), QString::fromLatin1(property)});
@@ -32,6 +48,20 @@ QStringList items(WId window, const char *property, const char *format)
         value = value.trimmed();
     values.removeAll(QString());
     return values;
+}
+
+// Moves the pointer and waits until the server has it there; xdotool's wait never ends when the
+// pointer is there already.
+void pointerTo(const QPoint &onScreen)
+{
+    const QString at
+        = run(Xdotool, {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    if (at.contains(QStringLiteral("X=%1\n").arg(onScreen.x()))
+        && at.contains(QStringLiteral("Y=%1\n").arg(onScreen.y())))
+        return;
+    run(Xdotool,
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onScreen.x()),
+            QString::number(onScreen.y())});
 }
 
 int field(const QString &text, const char *name)
@@ -58,7 +88,7 @@ QStringList atoms(WId window, const char *property)
 
 WId activeWindow()
 {
-    const QString out = run(QStringLiteral("xprop"),
+    const QString out = run(Xprop,
         {QStringLiteral("-root"), QStringLiteral("-notype"), QStringLiteral("_NET_ACTIVE_WINDOW")});
     const QRegularExpressionMatch id
         = QRegularExpression(QStringLiteral("window id # (0x[0-9a-fA-F]+)")).match(out);
@@ -67,8 +97,7 @@ WId activeWindow()
 
 QRect clientGeometry(WId window)
 {
-    const QString out
-        = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    const QString out = run(Xwininfo, {QStringLiteral("-id"), QString::number(window)});
     return QRect(field(out, "Absolute upper-left X"), field(out, "Absolute upper-left Y"),
         field(out, "Width"), field(out, "Height"));
 }
@@ -85,16 +114,120 @@ QRect frameGeometry(WId window)
 
 void key(const QString &keys)
 {
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    run(Xdotool, {QStringLiteral("key"), keys});
+}
+
+void type(const QString &text)
+{
+    run(Xdotool,
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"),
+            QStringLiteral("--"), text});
 }
 
 void click(const QPoint &onScreen)
 {
-    // No --sync: it waits for the pointer to arrive, forever when it stands there already. The
-    // server takes the move and the click in the order they are sent.
-    run(QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(onScreen.x()), QString::number(onScreen.y()),
-            QStringLiteral("click"), QStringLiteral("1")});
+    pointerTo(onScreen);
+    run(Xdotool, {QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void doubleClick(const QPoint &onScreen)
+{
+    pointerTo(onScreen);
+    run(Xdotool,
+        {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+            QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
+void drag(const QPoint &from, const QPoint &to, const std::function<void()> &whileHeld)
+{
+    pointerTo(from);
+    run(Xdotool, {QStringLiteral("mousedown"), QStringLiteral("1")});
+    constexpr int steps = 12;
+    for (int i = 1; i <= steps; ++i)
+        pointerTo(from + (to - from) * i / steps);
+    if (whileHeld)
+        whileHeld();
+    run(Xdotool, {QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+void moveWindow(WId window, const QPoint &onScreen)
+{
+    run(Xdotool,
+        {QStringLiteral("windowmove"), QString::number(window), QString::number(onScreen.x()),
+            QString::number(onScreen.y())});
+}
+
+PointerImage pointerImage()
+{
+    PointerImage image;
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return image;
+    int events = 0, errors = 0;
+    if (XFixesQueryExtension(display, &events, &errors)) {
+        if (XFixesCursorImage *cursor = XFixesGetCursorImage(display)) {
+            image.size = QSize(cursor->width, cursor->height);
+            image.hotSpot = QPoint(cursor->xhot, cursor->yhot);
+            XFree(cursor);
+        }
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+void movePointer(const QPoint &onScreen)
+{
+    pointerTo(onScreen);
+}
+
+void minimize(WId window)
+{
+    run(Xdotool, {QStringLiteral("windowminimize"), QString::number(window)});
+}
+
+void focus(WId window)
+{
+    run(Xdotool, {QStringLiteral("windowfocus"), QString::number(window)});
+}
+
+void windowManagerRoundTrip()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    const Window root = DefaultRootWindow(display);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, probe, PropertyChangeMask);
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    XEvent request {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = probe;
+    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(display);
+    bool answered = false;
+    for (int waited = 0; !answered && waited < 10000;) {
+        while (!answered && XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            answered = event.type == PropertyNotify && event.xproperty.atom == extents;
+        }
+        if (answered)
+            break;
+        pollfd connection {ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, 50);
+        waited += 50;
+    }
+    if (!answered)
+        qWarning("the window manager did not answer");
+    XDestroyWindow(display, probe);
+    XCloseDisplay(display);
+}
+
+bool minimized(WId window)
+{
+    return atoms(window, "_NET_WM_STATE").contains(QLatin1String("_NET_WM_STATE_HIDDEN"));
 }
 
 void clickCloseBox(WId window)
@@ -108,8 +241,7 @@ void clickCloseBox(WId window)
 
 bool windowManagerRunning()
 {
-    return run(QStringLiteral("xprop"),
-        {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+    return run(Xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
         .contains(QLatin1String("window id"));
 }
 

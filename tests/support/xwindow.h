@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 // A window as the X server and its window manager see it, read with the tools of a user's
 // desktop (xprop, xwininfo, xdotool) on the test's own display. Each call asks afresh.
@@ -23,10 +24,41 @@ QRect clientGeometry(WId window);
 // Presses keys as a user at the keyboard would, into whichever window has the focus
 // ("Escape", "alt+F4").
 void key(const QString &keys);
+// Types text as a user at the keyboard would, into whichever window has the focus.
+void type(const QString &text);
 // Clicks the left button at a point of the screen.
 void click(const QPoint &onScreen);
 // Clicks the close box openbox draws at the right end of the window's title bar.
 void clickCloseBox(WId window);
+// Presses the left button at from, moves the pointer to to in small steps, as a hand does, and
+// lets go there: a title bar or an edge dragged through the window manager. whileHeld runs
+// before the button is let go.
+void drag(const QPoint &from, const QPoint &to, const std::function<void()> &whileHeld = {});
+// Clicks the left button twice in quick succession at a point of the screen.
+void doubleClick(const QPoint &onScreen);
+// Has the window manager move the window's frame to a point, as another program may ask it to
+// (xdotool windowmove).
+void moveWindow(WId window, const QPoint &onScreen);
+// The pointer's picture as the X server shows it at this moment, wherever the pointer is: its
+// size and hot spot in the screen's pixels.
+struct PointerImage
+{
+    QSize size;
+    QPoint hotSpot;
+};
+PointerImage pointerImage();
+// Moves the pointer to a point of the screen, as the mouse does.
+void movePointer(const QPoint &onScreen);
+// Asks the window manager to minimize the window, the request its minimize box and a taskbar
+// make (ICCCM's WM_CHANGE_STATE).
+void minimize(WId window);
+// Gives the window the keyboard focus without raising it (xdotool windowfocus).
+void focus(WId window);
+// Returns once the window manager has answered every request made before: it answers
+// _NET_REQUEST_FRAME_EXTENTS for a window of the test's own, in turn.
+void windowManagerRoundTrip();
+// Whether the window manager has the window minimized.
+bool minimized(WId window);
 // Whether a window manager has taken the screen.
 bool windowManagerRunning();
 

@@ -7,9 +7,13 @@
 #include "host/registry/registry_memory.h"
 #include "main_window/frmmain.h"
 #include "tests/fakes/fixture.h"
+#include "tests/support/xwindow.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using host::design::designRect;
@@ -370,6 +374,46 @@ private slots:
         QCOMPARE(m_runtime->instance(forms::frmAbout), about);
         QVERIFY(about->isVisible());
         QCOMPARE(m_registry->openHandleCount(), std::size_t(0));
+    }
+
+    // On the system's own registry, which answers as the system is at each click: a tool put in
+    // place while the program runs is started by the next click on System Info, and one taken
+    // away is missed by the next. Clicked as the user clicks.
+    void toolInstalledWhileTheProgramRuns()
+    {
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QByteArray path = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        qputenv("PATH", bin.path().toLocal8Bit());
+        const std::unique_ptr<host::Registry> system = host::createSystemRegistry();
+        m_services->registryImpl = system.get();
+
+        frmAbout *about = showAbout();
+        QTRY_COMPARE(testsupport::x11::cardinals(about->winId(), "_NET_FRAME_EXTENTS").size(), 4);
+        const auto clickSystemInfo = [about] {
+            testsupport::x11::click(testsupport::x11::clientGeometry(about->winId()).topLeft()
+                + about->cmdSysInfo->mapTo(about, about->cmdSysInfo->rect().center()));
+        };
+        clickSystemInfo();
+        QTRY_COMPARE(m_services->msgBoxes.size(), 1);
+        QCOMPARE(m_services->msgBoxes[0].prompt, Unavailable);
+
+        QFile tool(bin.filePath("hardinfo"));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.write("#!/bin/sh\n");
+        tool.close();
+        QVERIFY(tool.setPermissions(tool.permissions() | QFile::ExeOwner));
+        clickSystemInfo();
+        QTRY_COMPARE(m_services->shells.size(), 1);
+        QCOMPARE(m_services->shells[0].pathName, bin.filePath("hardinfo"));
+        QCOMPARE(m_services->msgBoxes.size(), 1);
+
+        QVERIFY(tool.remove());
+        clickSystemInfo();
+        QTRY_COMPARE(m_services->msgBoxes.size(), 2);
+        QCOMPARE(m_services->msgBoxes[1].prompt, Unavailable);
+        QCOMPARE(m_services->shells.size(), 1);
     }
 
 private:

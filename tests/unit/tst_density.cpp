@@ -7,6 +7,7 @@
 #include "host/forms/statusbar.h"
 #include "main_window/frmmain.h"
 #include "tests/fakes/fixture.h"
+#include "tests/support/xwindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QSvgRenderer>
 #include <QTest>
 #include <QToolButton>
+
+namespace x11 = testsupport::x11;
 
 namespace {
 
@@ -160,24 +163,63 @@ private slots:
         QVERIFY(texts > 0);
     }
 
-    // The program's own pointers: twice the pixels, the hot spot at the same place of the
-    // picture (Qt takes it in device-independent pixels and doubles it on the screen).
-    void pointers_data()
+    // The program's own pointers are drawn with the screen's pixels: twice as many each way.
+    void pointerPictures_data()
     {
         QTest::addColumn<int>("pointer");
         QTest::newRow("pointing hand") << int(host::design::Pointer::PointingHand);
         QTest::newRow("closed hand") << int(host::design::Pointer::ClosedHand);
     }
 
-    void pointers()
+    void pointerPictures()
     {
         QFETCH(int, pointer);
-        const auto p = host::design::Pointer(pointer);
-        const QCursor cursor = host::design::cursor(p);
+        const QCursor cursor = host::design::cursor(host::design::Pointer(pointer));
         QCOMPARE(cursor.shape(), Qt::BitmapCursor);
         QCOMPARE(cursor.pixmap().size(), QSize(64, 64));
         QCOMPARE(cursor.pixmap().devicePixelRatio(), 2.0);
-        QCOMPARE(cursor.hotSpot(), host::design::hotSpot(p));
+    }
+
+    // The program's own pointers as the X server shows them over the controls: twice the pixels,
+    // and the hot spot at the same place of the picture, so at twice its distance from the
+    // corner (the fingertip, the middle of the closed hand).
+    void pointers_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control"); // empty: the window's background
+        QTest::addColumn<QPoint>("at"); // twips of the control, or of the background
+        QTest::addColumn<QPoint>("hotSpot"); // on the 32-pixel picture
+        // clang-format off
+        QTest::newRow("Next")                << "frmMurmilo" << "Command1" << QPoint(600, 240)  << QPoint(12, 1);
+        QTest::newRow("Cool Links Label1")   << "frmLinks"   << "Label1"   << QPoint(900, 120)  << QPoint(12, 1);
+        QTest::newRow("Murmilo background")  << "frmMurmilo" << ""         << QPoint(4650, 2650) << QPoint(16, 14);
+        QTest::newRow("Murmilo Label3")      << "frmMurmilo" << "Label3"   << QPoint(2000, 250) << QPoint(16, 14);
+        // clang-format on
+    }
+
+    void pointers()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QFETCH(QPoint, at);
+        QFETCH(QPoint, hotSpot);
+        QVERIFY2(QGuiApplication::platformName() == "xcb" && x11::windowManagerRunning(),
+            "runs on an X display with a window manager (support/desktop.sh)");
+        auto *form = m_runtime->Show(named(window));
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QWidget *widget
+            = control.isEmpty() ? form->client() : form->client()->findChild<QWidget *>(control);
+        QVERIFY2(widget, qPrintable(control));
+        const QPoint local(
+            host::design::twipsToPixels(at.x()), host::design::twipsToPixels(at.y()));
+        QVERIFY(widget->rect().contains(local));
+        // Where the window manager put the window, once it has framed it.
+        QTRY_COMPARE(x11::cardinals(form->winId(), "_NET_FRAME_EXTENTS").size(), 4);
+        const QPoint onScreen = x11::clientGeometry(form->winId()).topLeft()
+            + widget->mapTo(form, local) * form->devicePixelRatio();
+        x11::movePointer(onScreen);
+        QTRY_COMPARE(x11::pointerImage().size, QSize(64, 64));
+        QTRY_COMPARE(x11::pointerImage().hotSpot, hotSpot * 2);
     }
 };
 

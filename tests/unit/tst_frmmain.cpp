@@ -5,12 +5,15 @@
 #include "host/forms/toolbar.h"
 #include "main_window/frmmain.h"
 #include "tests/fakes/fixture.h"
+#include "tests/support/xwindow.h"
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 
 using host::design::designRect;
+namespace x11 = testsupport::x11;
 
 class tst_frmMain : public fakes::WindowTest
 {
@@ -343,7 +346,206 @@ private slots:
         QVERIFY(m_services->msgBoxes.isEmpty());
     }
 
+    // Restored, the window keeps the design's size whatever edge or corner of its frame the user
+    // drags through the window manager, while the button is held and after; the size the
+    // window manager keeps for it is read back by maximizing and restoring it.
+    void restoredBorderIsFixed_data()
+    {
+        QTest::addColumn<QString>("grip");
+        QTest::addColumn<QPoint>("by");
+        QTest::newRow("bottom-right corner outwards") << "bottom right" << QPoint(150, 100);
+        QTest::newRow("bottom-right corner inwards") << "bottom right" << QPoint(-250, -200);
+        QTest::newRow("bottom-left corner outwards") << "bottom left" << QPoint(-150, 100);
+        QTest::newRow("bottom edge up") << "bottom" << QPoint(0, -200);
+        QTest::newRow("right border outwards") << "right" << QPoint(160, 0);
+        QTest::newRow("left border inwards") << "left" << QPoint(300, 0);
+    }
+
+    void restoredBorderIsFixed()
+    {
+        QFETCH(QString, grip);
+        QFETCH(QPoint, by);
+        maximizedOnDesktop();
+        if (QTest::currentTestFailed())
+            return;
+        const WId id = m_form->winId();
+        toggleMaximizedByTitleBar(false);
+        if (QTest::currentTestFailed())
+            return;
+        const QRect frame = x11::frameGeometry(id);
+        const QSize restored = x11::clientGeometry(id).size();
+        QCOMPARE(restored, designSize());
+
+        QPoint from;
+        if (grip == "bottom right")
+            from = frame.bottomRight() - QPoint(2, 2);
+        else if (grip == "bottom left")
+            from = frame.bottomLeft() + QPoint(2, -2);
+        else if (grip == "bottom")
+            from = QPoint(frame.center().x(), frame.bottom() - 1);
+        else if (grip == "right")
+            from = QPoint(frame.right(), frame.center().y());
+        else
+            from = QPoint(frame.left(), frame.center().y());
+        QSize held;
+        x11::drag(from, from + by, [&] { held = x11::clientGeometry(id).size(); });
+        QCOMPARE(held, restored);
+        QCOMPARE(x11::clientGeometry(id).size(), restored);
+
+        toggleMaximizedByTitleBar(true);
+        toggleMaximizedByTitleBar(false);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(x11::frameGeometry(id), frame);
+        QTRY_COMPARE(m_form->geometry().size(), restored);
+    }
+
+    // Maximized and restored by a double click on the title bar, and by the program: maximized it
+    // fills the screen, restored it has the design's size, centred.
+    void maximizeAndRestore()
+    {
+        maximizedOnDesktop();
+        if (QTest::currentTestFailed())
+            return;
+        const WId id = m_form->winId();
+        const QRect screen = m_form->screen()->availableGeometry();
+        for (const bool byTitleBar : {true, false}) {
+            if (byTitleBar)
+                toggleMaximizedByTitleBar(false);
+            else
+                m_form->showNormal();
+            QTRY_VERIFY(!maximizedOnServer(id));
+            QTRY_COMPARE(x11::clientGeometry(id).size(), designSize());
+            // Centred a moment after it is first restored, once the frame's size is known.
+            QTRY_VERIFY((x11::frameGeometry(id).center() - screen.center()).manhattanLength() <= 2);
+            if (byTitleBar)
+                toggleMaximizedByTitleBar(true);
+            else
+                m_form->showMaximized();
+            QTRY_VERIFY(maximizedOnServer(id));
+            QTRY_COMPARE(x11::frameGeometry(id), screen);
+            QTRY_VERIFY(m_form->isMaximized());
+        }
+    }
+
+    // The address box keeps one level of undo, as the design's text box does: Ctrl+Z takes back
+    // the last edit and nothing before it. Typed, clicked and undone as the user does.
+    void addressBoxUndoesOneEdit_data()
+    {
+        QTest::addColumn<QStringList>("keys"); // "type:text" types, anything else is a key
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QString>("undone");
+        QTest::newRow("typed after a move of the cursor")
+            << QStringList {"ctrl+a", "type:abc", "Home", "type:x"} << "xabc"
+            << "abc";
+        QTest::newRow("deleted after typing")
+            << QStringList {"End", "type:abc", "BackSpace", "BackSpace"} << "http://a"
+            << "http://abc";
+        QTest::newRow("typed over a selection, after typing")
+            << QStringList {"End", "type:one", "shift+Home", "type:two"} << "two"
+            << "http://one";
+        QTest::newRow("pasted after typing")
+            << QStringList {"ctrl+a", "type:abc", "ctrl+a", "ctrl+c", "End", "ctrl+v"} << "abcabc"
+            << "abc";
+    }
+
+    void addressBoxUndoesOneEdit()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, edited);
+        QFETCH(QString, undone);
+        maximizedOnDesktop();
+        if (QTest::currentTestFailed())
+            return;
+        clickOn(m_form->Text1);
+        QTRY_VERIFY(m_form->Text1->hasFocus());
+        for (const QString &key : keys) {
+            if (key.startsWith("type:"))
+                x11::type(key.mid(5));
+            else
+                x11::key(key);
+        }
+        QTRY_COMPARE(m_form->Text1->text(), edited);
+        x11::key("ctrl+z");
+        QTRY_COMPARE(m_form->Text1->text(), undone);
+        QVERIFY(!m_form->Text1->isUndoAvailable());
+        // A second Ctrl+Z has nothing left to take back; a key typed after it shows that the
+        // box has had it.
+        x11::key("ctrl+z");
+        x11::key("End");
+        x11::type("!");
+        QTRY_COMPARE(m_form->Text1->text(), undone + "!");
+    }
+
+    // However many addresses the user types and sends with GO!, the box holds one edit to undo:
+    // its undo history does not grow with them.
+    void undoHistoryStaysOneEdit()
+    {
+        maximizedOnDesktop();
+        if (QTest::currentTestFailed())
+            return;
+        QStringList sent;
+        for (int i = 1; i <= 4; ++i) {
+            clickOn(m_form->Text1);
+            QTRY_VERIFY(m_form->Text1->hasFocus());
+            x11::key("ctrl+a");
+            const QString address = QStringLiteral("http://site%1.example/").arg(i);
+            x11::type(address);
+            QTRY_COMPARE(m_form->Text1->text(), address);
+            clickOn(m_form->Command1);
+            sent << "Navigate(" + address + ")";
+            QTRY_COMPARE(m_services->browser()->log, sent);
+        }
+        m_form->Text1->undo();
+        QCOMPARE(m_form->Text1->text(), QString("http://site3.example/"));
+        QVERIFY(!m_form->Text1->isUndoAvailable());
+        m_form->Text1->undo();
+        QCOMPARE(m_form->Text1->text(), QString("http://site3.example/"));
+        m_form->Text1->redo();
+        QCOMPARE(m_form->Text1->text(), QString("http://site4.example/"));
+    }
+
 private:
+    void clickOn(QWidget *widget)
+    {
+        x11::click(x11::clientGeometry(m_form->winId()).topLeft()
+            + widget->mapTo(m_form, widget->rect().center()));
+    }
+
+    // The client area the window has restored: the design's, below the menu bar.
+    QSize designSize() const
+    {
+        return QSize(host::design::twipsToPixels(15270),
+            host::design::twipsToPixels(10425) + m_form->menuBar()->height());
+    }
+
+    static bool maximizedOnServer(WId id)
+    {
+        const QStringList state = x11::atoms(id, "_NET_WM_STATE");
+        return state.contains("_NET_WM_STATE_MAXIMIZED_VERT")
+            && state.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+    }
+
+    // The window as it starts, maximized on a desktop with a window manager.
+    void maximizedOnDesktop()
+    {
+        QVERIFY2(QGuiApplication::platformName() == "xcb" && x11::windowManagerRunning(),
+            "runs on an X display with a window manager (support/desktop.sh)");
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        QTRY_VERIFY(maximizedOnServer(m_form->winId()));
+    }
+
+    // A double click on the middle of the title bar, and the state it leads to.
+    void toggleMaximizedByTitleBar(bool maximized)
+    {
+        const WId id = m_form->winId();
+        const QRect frame = x11::frameGeometry(id);
+        const QList<quint32> extents = x11::cardinals(id, "_NET_FRAME_EXTENTS");
+        QCOMPARE(extents.size(), 4);
+        x11::doubleClick(QPoint(frame.center().x(), frame.top() + int(extents[2]) / 2));
+        QTRY_COMPARE(maximizedOnServer(id), maximized);
+    }
+
     frmMain *m_form = nullptr;
 };
 

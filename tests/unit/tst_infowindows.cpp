@@ -468,6 +468,109 @@ private slots:
         }
     }
 
+    void placeTheUserLeftItAt_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("reopen");
+        QTest::addColumn<bool>("byTitleBar"); // or moved by another program
+        // clang-format off
+        QTest::newRow("first page dragged, Cancel")        << "Plugins"      << "frmMurmilo"  << "Command2" << "Plugins" << true;
+        QTest::newRow("second page dragged, OK")           << "Plugins Next" << "frmMurmilo2" << "Command1" << "Next"    << true;
+        QTest::newRow("first page moved by another, Cancel") << "Plugins"    << "frmMurmilo"  << "Command2" << "Plugins" << false;
+        // clang-format on
+    }
+
+    // Moved by the window manager, as the user drags it, and put away with a real click on its
+    // button: the page comes back where the X server had it when it went.
+    void placeTheUserLeftItAt()
+    {
+        QFETCH(QString, open);
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        QFETCH(QString, reopen);
+        QFETCH(bool, byTitleBar);
+        RUN(open);
+        host::Form *page = loaded(window);
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        const WId id = page->winId();
+        QTRY_COMPARE(x11::cardinals(id, "_NET_FRAME_EXTENTS").size(), 4);
+        const QRect placed = x11::frameGeometry(id);
+        const QPoint offset(600, 400);
+        if (byTitleBar) {
+            const int titleBar = int(x11::cardinals(id, "_NET_FRAME_EXTENTS").at(2));
+            const QPoint grip = placed.topLeft() + QPoint(placed.width() / 2, titleBar / 2);
+            x11::drag(grip, grip + offset);
+        } else {
+            x11::moveWindow(id, placed.topLeft() + offset);
+        }
+        // Where the window manager let it go, which may stop a little short of an edge.
+        QTRY_VERIFY((x11::frameGeometry(id).topLeft() - placed.topLeft()).manhattanLength() > 500);
+        const QPoint left = x11::frameGeometry(id).topLeft();
+
+        auto *put = page->client()->findChild<QWidget *>(button);
+        QVERIFY(put);
+        x11::click(x11::clientGeometry(id).topLeft() + put->mapTo(page, put->rect().center()));
+        QTRY_VERIFY(!page->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), mainWindow());
+        RUN(reopen);
+        QCOMPARE(loaded(window), page);
+        QTRY_COMPARE(x11::frameGeometry(id).topLeft(), left);
+    }
+
+    void toolWindows_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("inert"); // a control a click on does nothing
+        // clang-format off
+        QTest::newRow("About")       << "About"        << "frmAbout"    << "lblDisclaimer";
+        QTest::newRow("Cool Links")  << "CoolLinks"    << "frmLinks"    << "Label2";
+        QTest::newRow("first page")  << "Plugins"      << "frmMurmilo"  << "Label3";
+        QTest::newRow("second page") << "Plugins Next" << "frmMurmilo2" << "Label1";
+        // clang-format on
+    }
+
+    // The window manager gives a fixed tool window a close box and nothing else: it can be moved
+    // and closed, but not minimized, maximized or resized, and a request to minimize it (what a
+    // minimize box or a taskbar sends) leaves it on the screen. A click in it still gives it the
+    // keyboard.
+    void toolWindows()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, window);
+        QFETCH(QString, inert);
+        RUN(steps);
+        host::Form *form = loaded(window);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        const WId id = form->winId();
+        const WId main = mainWindow()->winId();
+        QTRY_COMPARE(x11::cardinals(id, "_NET_FRAME_EXTENTS").size(), 4);
+        const QStringList allowed = x11::atoms(id, "_NET_WM_ALLOWED_ACTIONS");
+        QVERIFY(allowed.contains("_NET_WM_ACTION_CLOSE"));
+        QVERIFY(allowed.contains("_NET_WM_ACTION_MOVE"));
+        for (const char *action :
+            {"MINIMIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE", "FULLSCREEN"})
+            QVERIFY2(!allowed.contains(QStringLiteral("_NET_WM_ACTION_") + action), action);
+
+        x11::focus(main);
+        QTRY_COMPARE(x11::activeWindow(), main);
+        QTRY_COMPARE(QApplication::activeWindow(), mainWindow());
+        auto *target = form->client()->findChild<QWidget *>(inert);
+        QVERIFY(target);
+        x11::click(
+            x11::clientGeometry(id).topLeft() + target->mapTo(form, target->rect().center()));
+        QTRY_COMPARE(x11::activeWindow(), id);
+        QTRY_COMPARE(QApplication::activeWindow(), form);
+
+        x11::minimize(id);
+        x11::windowManagerRoundTrip();
+        QVERIFY(!x11::minimized(id));
+        QCoreApplication::processEvents();
+        QVERIFY(form->isVisible() && !form->isMinimized());
+    }
+
     void mainWindowClosedWhileAPageIsOpen_data()
     {
         QTest::addColumn<QString>("open");
@@ -640,7 +743,10 @@ private:
                 continue;
             }
             QString front;
-            if (step == "Plugins" || step == "CoolLinks") {
+            if (step == "About") {
+                mainWindow()->AboutMnu->trigger();
+                front = "frmAbout";
+            } else if (step == "Plugins" || step == "CoolLinks") {
                 (step == "Plugins" ? mainWindow()->PluginsMnu : mainWindow()->CoolLinksMnu)
                     ->trigger();
                 front = step == "Plugins" ? "frmMurmilo" : "frmLinks";
