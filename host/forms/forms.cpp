@@ -1,6 +1,7 @@
 #include "host/forms/forms.h"
 
 #include "host/error.h"
+#include "host/forms/windowmanager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -229,9 +230,11 @@ void Form::showEvent(QShowEvent *event)
     // A tool window has a close box and nothing else. X11 window managers take the boxes from
     // the window's type rather than from the hints Qt gives for them: openbox gives a utility
     // window (Qt's type for a tool window) every box, and leaves minimize and maximize off only
-    // for a toolbar. Qt's own type stays next in the list. Set here, when the window exists and
-    // is not mapped yet: Qt passes the type on only to a window already made.
-    if (m_design.borderStyle == FormDesign::BorderStyle::FixedToolWindow)
+    // for a toolbar. Others draw no frame at all around a toolbar (metacity and mutter), so it is
+    // openbox's alone; Qt's own type stays next in the list. Set here, when the window exists
+    // and is not mapped yet: Qt passes the type on only to a window already made.
+    if (m_design.borderStyle == FormDesign::BorderStyle::FixedToolWindow
+        && design::windowManagerName() == QLatin1String("Openbox"))
         setAttribute(Qt::WA_X11NetWmWindowTypeToolBar);
     QMainWindow::showEvent(event);
 }
