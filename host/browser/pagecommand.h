@@ -17,6 +17,7 @@ enum class PageCommand {
     ZoomIn,
     ZoomOut,
     ZoomReset,
+    StopLoading, // Esc: stops a load, if one is under way
 };
 
 } // namespace host::browser

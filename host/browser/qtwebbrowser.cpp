@@ -107,6 +107,7 @@ void QtWebBrowser::ensureEngine()
     m_watch = new RendererWatch(m_page, m_context.dialogs, this, m_context.settings.rendererWatch,
         [this] { return m_navigation.isOpen(); });
     m_watch->watchInputTo(m_view);
+    m_shortcuts->givePageFirst(m_view);
     m_page->startRenderer();
 }
 
@@ -197,6 +198,11 @@ void QtWebBrowser::run(PageCommand command)
             return engineView()->setZoomFactor(qMax(0.25, engineView()->zoomFactor() / 1.1));
         case PageCommand::ZoomReset:
             return engineView()->setZoomFactor(1.0);
+        case PageCommand::StopLoading:
+            // Only a load: Stop also ends the page's dialogs, which Esc on a page must not.
+            if (m_navigation.isOpen() || page()->isLoading())
+                Stop();
+            return;
         }
     } catch (const host::Error &) {
         // Back or Forward with nothing there: a key or a menu entry does nothing then.

@@ -774,7 +774,8 @@ void tst_PageArea::findBar()
     m_browser->view()->setFocus();
     QTRY_VERIFY(input()->hasFocus());
     QTest::keyClick(input(), Qt::Key_F, Qt::ControlModifier);
-    QTRY_VERIFY(m_browser->findBar()->isVisible());
+    // The page has the key first, then the page area.
+    QTRY_VERIFY(m_browser->findBar() && m_browser->findBar()->isVisible());
     QWidget *box = QApplication::focusWidget();
     QVERIFY(box && m_browser->findBar()->isAncestorOf(box));
     QTest::keyClicks(box, "apple");
