@@ -43,11 +43,11 @@ class Table:
             goal_text))
         return row
 
-    def figure(self, name, bare, shell, goal, unit, scale=1.0, paired=True):
+    def figure(self, name, bare, shell, goal, unit, scale=1.0):
         """A row of one value a run, run i of both programs a pair."""
         bare = [None if v is None else v * scale for v in bare]
         shell = [None if v is None else v * scale for v in shell]
-        ratio, low, high = ratio_interval(bare, shell, paired)
+        ratio, low, high = ratio_interval(bare, shell)
         return self._ratio_row(name, unit, bare, shell, ratio, low, high, goal)
 
     def grouped(self, name, pairs, goal, unit):

@@ -17,10 +17,10 @@ page in a private window of its own, interleaved with the pairs; its moments com
 as a user sees them: the window manager's list of windows (the moment the window is managed,
 read the same way for all three programs) and the page's beacon.
 
-Each ratio comes with a 95% confidence interval from a bootstrap over the paired runs (the
-cold runs of both programs are interleaved, A B then B A, so run i of each is a pair); a goal is
-"ok" when the whole interval meets it, "MISSED" when none of it does, and "not decided"
-otherwise.
+Each ratio is the median of the pairs' ratios (the cold runs of both programs are interleaved,
+A B then B A, so run i of each is a pair; a warm pair is a pair of processes) with a 95%
+confidence interval from a bootstrap over the pairs; a goal is "ok" when the whole interval
+meets it, "MISSED" when none of it does, and "not decided" otherwise.
 """
 
 import argparse
@@ -193,7 +193,7 @@ def main():
     table = Table()
     table.say("Quenzar1 bench: the shell (bench/driver) against the bare engine view (bench/bare)")
     table.say("build %s (%s); %d counted cold runs each, interleaved A B / B A after a warm-up"
-              " pair; medians [min-max]; ratio with its 95%% bootstrap interval" % (
+              " pair; medians [min-max]; ratio: the median of the pairs' ratios, with its 95%% bootstrap interval" % (
                   options.build, build_type, options.runs))
     table.say()
     table.header("figure", "bare", "shell", "ratio [95% interval]", "goal")

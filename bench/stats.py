@@ -1,7 +1,8 @@
-"""The figures' statistics: medians and spreads, the ratio shell / bare with its 95% bootstrap
-interval (drawn by pair, or by pair of groups), the verdict against a goal and the slope of a
-growth."""
+"""The figures' statistics: medians and spreads, the ratio shell / bare as the median of the
+pairs' ratios with its 95% bootstrap interval, the verdict against a goal, how many pairs an
+undecided verdict needs, and the slope of a growth."""
 
+import math
 import random
 import statistics
 
@@ -13,56 +14,37 @@ def spread(values):
     return statistics.median(values), min(values), max(values)
 
 
-def bootstrap_interval(draw, rounds, seed):
-    """The 95% interval of shell / bare over rounds of draw(rng), which gives one drawn (bare,
-    shell) pair of medians."""
-    rng = random.Random(seed)
-    ratios = []
-    for _ in range(rounds):
-        b, s = draw(rng)
-        if b:
-            ratios.append(s / b)
-    ratios.sort()
-    return ratios[int(0.025 * len(ratios))], ratios[int(0.975 * len(ratios)) - 1]
-
-
-def ratio_interval(bare, shell, paired, rounds=4000, seed=1):
-    """The ratio of the medians, shell over bare, and its 95% bootstrap interval: the runs are
-    drawn again with replacement, by pair where the runs are paired (run i of each program was
-    run one after the other), each list on its own otherwise."""
-    pairs = [(b, s) for b, s in zip(bare, shell) if b is not None and s is not None]
-    bare = [v for v in bare if v is not None]
-    shell = [v for v in shell if v is not None]
-    if not bare or not shell or not statistics.median(bare):
+def median_interval(ratios, rounds=4000, seed=1):
+    """The median of these ratios and its 95% bootstrap interval: the ratios drawn again with
+    replacement, rounds times."""
+    ratios = [r for r in ratios if r is not None]
+    if not ratios:
         return None, None, None
-    if paired and len(pairs) >= 2:
-        return grouped_ratio_interval([([b], [s]) for b, s in pairs], rounds, seed)
+    rng = random.Random(seed)
+    n = len(ratios)
+    medians = sorted(statistics.median(ratios[rng.randrange(n)] for _ in range(n))
+                     for _ in range(rounds))
+    return (statistics.median(ratios), medians[int(0.025 * rounds)],
+            medians[int(0.975 * rounds) - 1])
 
-    def draw(rng):
-        return (statistics.median(rng.choice(bare) for _ in bare),
-                statistics.median(rng.choice(shell) for _ in shell))
 
-    ratio = statistics.median(shell) / statistics.median(bare)
-    return (ratio,) + bootstrap_interval(draw, rounds, seed)
+def ratio_interval(bare, shell, rounds=4000, seed=1):
+    """The ratio shell over bare as the median of the pairs' ratios (run i of each program ran
+    one right after the other), with its 95% bootstrap interval drawn by pair. A pair's two runs
+    meet the machine in the same state, so its ratio keeps what the machine's drift from one
+    pair to the next would add to a ratio of the two medians. A pair with a value missing is
+    left out."""
+    return median_interval([s / b for b, s in zip(bare, shell)
+                            if b and s is not None], rounds, seed)
 
 
 def grouped_ratio_interval(pairs, rounds=4000, seed=1):
-    """The ratio of the medians of every value, shell over bare, and its 95% bootstrap interval
-    drawn by pair of groups: the values of one group (the navigations of one process) are not
-    independent draws, as one process runs faster or slower than the next as a whole, and the
-    pairs are what was run side by side."""
-    bare = [v for b, _ in pairs for v in b]
-    shell = [v for _, s in pairs for v in s]
-    if not bare or not shell or not statistics.median(bare):
-        return None, None, None
-
-    def draw(rng):
-        drawn = [pairs[rng.randrange(len(pairs))] for _ in pairs]
-        return (statistics.median(v for p in drawn for v in p[0]),
-                statistics.median(v for p in drawn for v in p[1]))
-
-    ratio = statistics.median(shell) / statistics.median(bare)
-    return (ratio,) + bootstrap_interval(draw, rounds, seed)
+    """The same for pairs of groups, [(bare's values, shell's values)], one pair of processes
+    each: a pair's ratio is that of its two medians. The values of one process are not
+    independent draws (one process runs faster or slower than the next as a whole); the pairs
+    of processes are."""
+    return median_interval([statistics.median(s) / statistics.median(b) for b, s in pairs
+                            if b and s and statistics.median(b)], rounds, seed)
 
 
 def verdict(low, high, goal):
@@ -73,6 +55,23 @@ def verdict(low, high, goal):
     if low > goal:
         return "MISSED"
     return "not decided"
+
+
+def pairs_needed(pairs, ratio, low, high, goal):
+    """The number of pairs in all at which the interval would clear the goal, estimated from the
+    spread measured so far: an interval drawn from n pairs narrows as 1 / sqrt(n), so its side
+    toward the goal (in log ratio, where it is about symmetric) reaches the goal at n * (side /
+    distance)^2 pairs. pairs itself when the verdict is decided; None without a goal or an
+    interval; math.inf when the ratio sits on the goal, which no number of pairs decides."""
+    if goal is None or low is None or ratio is None or ratio <= 0 or low <= 0:
+        return None
+    if verdict(low, high, goal) != "not decided":
+        return pairs
+    distance = abs(math.log(goal) - math.log(ratio))
+    if distance == 0:
+        return math.inf
+    side = math.log(high) - math.log(ratio) if ratio < goal else math.log(ratio) - math.log(low)
+    return max(pairs + 1, math.ceil(pairs * (side / distance) ** 2))
 
 
 def slope(points):
