@@ -2,12 +2,15 @@
 the verdict; the growth, the start-up phases, the memory by part and the peer beside them; and
 gnuplot pictures of the cold moments and the growth."""
 
+import math
 import os
 import shutil
 import statistics
 import subprocess
 
-from stats import grouped_ratio_interval, ratio_interval, slope, spread, verdict
+from stats import grouped_ratio_interval, pairs_needed, ratio_interval, slope, spread, verdict
+
+ROW = "%-58s %-20s %-20s %-21s %3s  %s"
 
 
 def fmt(s, unit):
@@ -28,34 +31,38 @@ class Table:
     def say(self, line=""):
         self.lines.append(line)
 
-    def header(self, *columns):
-        self.say("%-52s %-20s %-20s %-20s  %s" % columns)
+    def header(self):
+        self.say(ROW % ("figure", "bare", "shell", "ratio [95% interval]", "n", "goal"))
 
-    def _ratio_row(self, name, unit, bare, shell, ratio, low, high, goal):
+    def _ratio_row(self, name, unit, bare, shell, n, ratio, low, high, goal):
         row = {"figure": name, "unit": unit, "bare": spread(bare), "shell": spread(shell),
-               "ratio": ratio, "interval": [low, high], "goal": goal,
+               "pairs": n, "ratio": ratio, "interval": [low, high], "goal": goal,
                "verdict": verdict(low, high, goal)}
-        self.rows.append(row)
         goal_text = "-" if goal is None else "<= %.2f %s" % (goal, row["verdict"])
+        if row["verdict"] == "not decided":
+            needed = row["pairs_needed"] = pairs_needed(n, ratio, low, high, goal)
+            goal_text += (", the ratio is on the goal" if needed == math.inf
+                          else ", about %d more pairs" % (needed - n))
+        self.rows.append(row)
         ratio_text = "-" if ratio is None else "%.3f [%.3f-%.3f]" % (ratio, low, high)
-        self.say("%-52s %-20s %-20s %-20s  %s" % (
-            name + " (%s)" % unit, fmt(row["bare"], unit), fmt(row["shell"], unit), ratio_text,
-            goal_text))
+        self.say(ROW % (name + " (%s)" % unit, fmt(row["bare"], unit), fmt(row["shell"], unit),
+                        ratio_text, n, goal_text))
         return row
 
     def figure(self, name, bare, shell, goal, unit, scale=1.0):
         """A row of one value a run, run i of both programs a pair."""
         bare = [None if v is None else v * scale for v in bare]
         shell = [None if v is None else v * scale for v in shell]
+        n = sum(1 for b, s in zip(bare, shell) if b is not None and s is not None)
         ratio, low, high = ratio_interval(bare, shell)
-        return self._ratio_row(name, unit, bare, shell, ratio, low, high, goal)
+        return self._ratio_row(name, unit, bare, shell, n, ratio, low, high, goal)
 
     def grouped(self, name, pairs, goal, unit):
         """A row of many values a run, [(bare's values, shell's values)] a pair of runs."""
         bare = [v for b, _ in pairs for v in b]
         shell = [v for _, s in pairs for v in s]
         ratio, low, high = grouped_ratio_interval(pairs)
-        return self._ratio_row(name, unit, bare, shell, ratio, low, high, goal)
+        return self._ratio_row(name, unit, bare, shell, len(pairs), ratio, low, high, goal)
 
     def growth(self, program, points, goal):
         """points: [(navigation, memory)] of one run."""
@@ -69,10 +76,10 @@ class Table:
         self.rows.append({"figure": "growth", "program": program, "marks": [
             [n, m["uss_kb"], m["pss_anon_kb"]] for n, m in points], "slope_kb": per_nav,
             "growth": change, "goal": goal, "verdict": met})
-        self.say("%-52s %-20s %-20s %-20s  %s" % (
-            "memory growth, USS slope over navigations %d-%d, %s" % (first[0], last[0], program),
+        self.say(ROW % (
+            "growth, USS slope over navigations %d-%d, %s" % (first[0], last[0], program),
             "%.0f -> %.0f MB" % (first[1]["uss_kb"] / 1024, last[1]["uss_kb"] / 1024),
-            "%.1f kB a navigation" % per_nav, "%+.1f%%" % (change * 100),
+            "%.1f kB a navigation" % per_nav, "%+.1f%%" % (change * 100), "",
             "< %d%% %s" % (goal * 100, met)))
 
     def phases(self, records):
@@ -88,15 +95,22 @@ class Table:
                        for w in ("shown", "go", "loaded")]
             self.say("  %-6s %s" % (program, "  ".join("%.1f" % v for v in values)))
 
-    def uss_by_kind(self, records):
-        self.say("USS by part of the process tree, small page, MB (medians)")
+    def echo_note(self, records):
+        sent = [r["moments"]["key"] - r["moments"]["shown"] for r in records
+                if "key" in r["moments"] and "shown" in r["moments"]]
+        if sent:
+            self.say("key echo: the key (XTest, on the bench's desktop) went to the X server"
+                     " %.1f ms after the window was shown (median), into the address box (the"
+                     " bare: a line edit above its view)" % statistics.median(sent))
+
+    def by_part(self, label, key, records):
+        self.say("%s by part of the process tree, small page, MB (medians)" % label)
         for program in ("bare", "shell"):
-            recs = [r for r in records.get(program, []) if "uss_kb_by_kind" in
-                    r.get("memory", {})]
-            kinds = sorted({k for r in recs for k in r["memory"]["uss_kb_by_kind"]})
+            recs = [r for r in records.get(program, []) if key in r.get("memory", {})]
+            kinds = sorted({k for r in recs for k in r["memory"][key]})
             self.say("  %-6s %s" % (program, "  ".join(
                 "%s %.1f" % (k, statistics.median(
-                    r["memory"]["uss_kb_by_kind"].get(k, 0) for r in recs) / 1024)
+                    r["memory"][key].get(k, 0) for r in recs) / 1024)
                 for k in kinds)))
 
     def peer(self, name, version, records, figures):
@@ -105,7 +119,7 @@ class Table:
         self.say("For information, not a goal: %s %s on Qt 5's engine, a private window of its own"
                  " on the same desktop, small page, %d counted runs interleaved with the pairs;"
                  " moments seen from outside" % (name, version, len(records[name])))
-        self.header("figure", "bare", "shell", name, name + "/bare")
+        self.say(ROW % ("figure", "bare", "shell", name, "", name + "/bare"))
         for figure, unit, scale, get in figures:
             spreads = {p: spread([None if v is None else v * scale
                                   for v in (get(r) for r in runs)])
@@ -115,9 +129,48 @@ class Table:
             self.rows.append({"figure": figure, "kind": "peer", "unit": unit,
                               "medians": {p: v[0] if v else None for p, v in spreads.items()},
                               "peer_over_bare": ratio})
-            self.say("%-52s %-20s %-20s %-20s  %s" % (
+            self.say(ROW % (
                 figure + " (%s)" % unit, fmt(spreads["bare"], unit), fmt(spreads["shell"], unit),
-                fmt(spreads[name], unit), "-" if ratio is None else "%.2f" % ratio))
+                fmt(spreads[name], unit), "", "-" if ratio is None else "%.2f" % ratio))
+
+    def page_windows(self, records, counts, ours, theirs):
+        """records: name -> what pagewindows.Opener measured; the goal: a window of ours costs
+        no more of the tree's Pss_Anon than one of theirs."""
+        if len(counts) < 2:
+            return
+        first, last = str(counts[-2]), str(counts[-1])
+        span = counts[-1] - counts[-2]
+        parts = ("program", "zygote", "renderer")
+        self.say("page windows: a page opens each window with a click; one run each. Pss_Anon of"
+                 " the process tree with %s windows open (MB); a window's cost from %s to %s"
+                 " windows (MB)" % (" / ".join(map(str, counts)), first, last))
+        self.say("  %-16s %-9s %-22s %8s %8s %8s %8s %9s %9s" % (
+            "", "size", "tree", "program", "zygote", "renderer", "tree", "tree USS",
+            "opened in"))
+        cost = {}
+        for name, rec in records.items():
+            marks = rec["marks"]
+            per = {p: (marks[last]["pss_anon_kb_by_kind"].get(p, 0)
+                       - marks[first]["pss_anon_kb_by_kind"].get(p, 0)) / span / 1024
+                   for p in parts}
+            cost[name] = (marks[last]["pss_anon_kb"] - marks[first]["pss_anon_kb"]) / span / 1024
+            uss = (marks[last]["uss_kb"] - marks[first]["uss_kb"]) / span / 1024
+            self.rows.append({"figure": "page window", "program": name, "size": rec.get("size"),
+                              "pss_anon_mb": {n: marks[str(n)]["pss_anon_kb"] / 1024
+                                              for n in counts},
+                              "per_window_mb": dict(per, tree=cost[name], tree_uss=uss),
+                              "seconds": rec.get("seconds")})
+            self.say("  %-16s %-9s %-22s %8.2f %8.2f %8.2f %8.2f %9.2f %8.1fs" % (
+                name, rec.get("size", "?"),
+                " / ".join("%.0f" % (marks[str(n)]["pss_anon_kb"] / 1024) for n in counts),
+                per["program"], per["zygote"], per["renderer"], cost[name], uss,
+                rec.get("seconds", 0)))
+        if ours in cost and theirs in cost:
+            met = "ok" if cost[ours] <= cost[theirs] else "MISSED"
+            self.rows.append({"figure": "page window against the peer's", "ours": cost[ours],
+                              "theirs": cost[theirs], "verdict": met})
+            self.say("  goal: a page window costs the tree no more than a %s of the same size:"
+                     " %.2f against %.2f MB, %s" % (theirs[:-1], cost[ours], cost[theirs], met))
 
 
 def plot(results, stamp, cold, growth):

@@ -1,6 +1,9 @@
 """Running the programs: the loopback server and its pages, one run of a program with its moments,
-the window manager's list of windows seen from outside, and the peer."""
+a keyboard typing through the X server, the window manager's list of windows seen from outside,
+and the peer."""
 
+import ctypes
+import ctypes.util
 import http.server
 import os
 import queue
@@ -49,8 +52,21 @@ def big_page():
     return page("Big", "<table border='1'>" + "".join(rows) + "</table>")
 
 
+def window_page():
+    """A small page on which a click anywhere opens the same page in a new window: a window of
+    the program's own for a page's window.open, or with ?popup one that asks for a size, which
+    a tabbed browser gives a window of its own rather than a tab."""
+    script = (
+        "<script>addEventListener('click', function () {"
+        " window.open(location.href, '',"
+        " /[?&]popup/.test(location.search) ? 'width=800,height=600' : ''); });</script>")
+    text = "<p>A small page of the benchmark: a click anywhere opens it again in a window.</p>"
+    return page("Window", script + text * 2)
+
+
 PAGES = {
     "/small": small_page("Small"),
+    "/win": window_page(),
     "/a": small_page("Page A"),
     "/b": small_page("Page B"),
     "/big": big_page(),
@@ -102,10 +118,46 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-class Run:
-    """One program run: its moments, with memory read where the schedule asks."""
+class Keyboard:
+    """Keys pressed through the X server's XTest extension, as at a keyboard: the server gives
+    them to whichever window has the focus. None of it without libX11 and libXtst."""
 
-    def __init__(self, exe, args, log, limit_s, memory_after_load=False, settle_s=1.0, env=None):
+    def __init__(self):
+        self.display = None
+        try:
+            self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+            self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        except OSError:
+            return
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None) or None
+
+    def press(self, key):
+        """Presses and releases the key named by its keysym ("x"); the monotonic ns at which
+        the server was sent the press."""
+        code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(key.encode()))
+        sent = time.monotonic_ns()
+        self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x11.XFlush(self.display)
+        return sent
+
+
+class Run:
+    """One program run: its moments, with memory read where the schedule asks. With a keyboard,
+    a key is pressed key_ms after the program reports its window shown; after_done(run) does
+    what the schedule wants of the program once it is done, before it is ended."""
+
+    def __init__(self, exe, args, log, limit_s, memory_after_load=False, settle_s=1.0, env=None,
+                 keyboard=None, key_ms=10, after_done=None):
         self.record = {"args": args, "moments": {}, "navs": [], "marks": {}}
         launch = time.monotonic_ns()
         env = dict(os.environ, **(env or {}), BENCH_LAUNCH_NS=str(launch))
@@ -125,8 +177,12 @@ class Run:
             if line is None:
                 break
             word, _, rest = line.partition(" ")
-            if word in ("shown", "go", "loaded"):
+            if word in ("shown", "go", "loaded", "echo"):
                 self.record["moments"][word] = float(rest)
+                if word == "shown" and keyboard:
+                    at = launch + (float(rest) + key_ms) * 1e6
+                    time.sleep(max(0.0, (at - time.monotonic_ns()) / 1e9))
+                    self.record["moments"]["key"] = (keyboard.press("x") - launch) / 1e6
             elif word == "phase":
                 name, _, ms = rest.rpartition(" ")
                 self.record.setdefault("phases", {})[name] = float(ms)
@@ -141,6 +197,8 @@ class Run:
                     loaded_at = launch / 1e9 + self.record["moments"]["loaded"] / 1e3
                     time.sleep(max(0.0, loaded_at + settle_s - time.monotonic()))
                     self.record["memory"] = memory(self.proc.pid)
+                if after_done:
+                    after_done(self)
                 ok = True
                 break
             elif word in ("timeout", "warning:"):
@@ -239,6 +297,18 @@ def peer_version():
     return out or "?"
 
 
+def peer_environment(home):
+    """The peer's environment: a home of its own, so that it neither reads nor writes the
+    user's."""
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"))
+    if os.geteuid() == 0:
+        # Qt's engine does not start as root with its sandbox on.
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+    return env
+
+
 class PeerRun:
     """One cold start of the peer on the small page: launched with the page's address in a
     private window, in a home folder of its own (made by the warm-up run, kept for the others,
@@ -246,12 +316,7 @@ class PeerRun:
 
     def __init__(self, url, home, server, rid, windows, log, limit_s=60, settle_s=1.0):
         self.record = {"moments": {}, "ok": False}
-        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                   XDG_CACHE_HOME=os.path.join(home, ".cache"))
-        if os.geteuid() == 0:
-            # Qt's engine does not start as root with its sandbox on.
-            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        env = peer_environment(home)
         launch = time.monotonic_ns()
         self.launch = launch
         proc = subprocess.Popen([PEER, "--no-remote", "--private-browsing", "--no-extensions",
