@@ -1,10 +1,10 @@
 #pragma once
 
-#include "window_names/formnames.h"
 #include "host/forms/commandbutton.h"
 #include "host/forms/forms.h"
 #include "host/forms/label.h"
 #include "host/forms/line.h"
+#include "window_names/formnames.h"
 
 #include <QLabel>
 #include <array>
