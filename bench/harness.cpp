@@ -163,8 +163,11 @@ void Sequence::shown()
         waitFor(Waiting::Echo, m_options.stepLimitMs);
         return;
     }
-    // Out of the expose handling, as a user's first input would be.
-    QTimer::singleShot(0, this, &Sequence::start);
+    // The first click is due a gap after this moment, as a user's click would come: one that
+    // comes while the program is still busy (starting its engine) waits for it, and no longer.
+    m_go.start(m_options.gapMs);
+    // The address goes in out of the expose handling, as a user's first input would.
+    QTimer::singleShot(0, this, &Sequence::prepare);
 }
 
 void Sequence::echoed()
@@ -183,11 +186,21 @@ void Sequence::start()
     // and then clicks: whatever the typing left to repaint is done before the click. The gap is
     // counted from before the typing, so a short typing does not move the click.
     m_go.start(m_options.gapMs);
+    prepare();
+}
+
+void Sequence::prepare()
+{
+    if (m_prepared)
+        return;
+    m_prepared = true;
     m_prepare(m_index % 2 == 1 ? m_options.second : m_options.first);
 }
 
 void Sequence::go()
 {
+    prepare(); // a click due before the event loop came to the typing
+    m_prepared = false;
     m_waiting = Waiting::Load;
     m_stepLimit.start(m_options.stepLimitMs);
     if (m_index == 0)

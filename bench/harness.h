@@ -107,6 +107,7 @@ private:
     enum class Waiting { Nothing, Load, Echo, Continue, Quit };
 
     void start();
+    void prepare();
     void go();
     void afterLoad();
     void end();
@@ -122,6 +123,7 @@ private:
     int m_index = 0; // 0: the first load; then the navigation's number
     QElapsedTimer m_loadClock;
     Waiting m_waiting = Waiting::Nothing;
+    bool m_prepared = false; // the next load's address is in
     QTimer m_stepLimit;
     QTimer m_totalLimit;
     QSocketNotifier m_stdin;
