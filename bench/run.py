@@ -150,8 +150,8 @@ def main():
                         help="counted navigations of each warm process (30)")
     parser.add_argument("--warm-pairs", type=int, default=20,
                         help="pairs of warm processes at least (20)")
-    parser.add_argument("--max-warm-pairs", type=int, default=40,
-                        help="pairs of warm processes at most, while warm is not decided (40)")
+    parser.add_argument("--max-warm-pairs", type=int, default=60,
+                        help="pairs of warm processes at most, while warm is not decided (60)")
     parser.add_argument("--growth", type=int, default=1000, help="navigations of the growth")
     parser.add_argument("--windows", default="1,10,100",
                         help="the counts of page windows at which memory is read (1,10,100)")
