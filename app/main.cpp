@@ -1,9 +1,9 @@
-#include "window_names/formnames.h"
 #include "app/project.h"
 #include "app/startup.h"
 #include "host/forms/forms.h"
 #include "host/qt/engine.h"
 #include "host/qt/qtservices.h"
+#include "window_names/formnames.h"
 
 #include <QApplication>
 

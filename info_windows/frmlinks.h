@@ -1,8 +1,8 @@
 #pragma once
 
-#include "window_names/formnames.h"
 #include "host/forms/forms.h"
 #include "host/forms/label.h"
+#include "window_names/formnames.h"
 
 // The Cool Links window: two link-styled labels and a note. It has no code of its own, so a
 // click on a label opens nothing however much it looks like a link.

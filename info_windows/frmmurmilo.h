@@ -1,12 +1,12 @@
 #pragma once
 
-#include "window_names/formnames.h"
 #include "host/forms/commandbutton.h"
 #include "host/forms/design.h"
 #include "host/forms/forms.h"
 #include "host/forms/label.h"
 #include "host/forms/line.h"
 #include "host/forms/picturebox.h"
+#include "window_names/formnames.h"
 
 // The first plug-in page: announces Murmilo and leads on to the second page or back to the
 // main window.

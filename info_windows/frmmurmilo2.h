@@ -1,9 +1,9 @@
 #pragma once
 
-#include "window_names/formnames.h"
 #include "host/forms/commandbutton.h"
 #include "host/forms/forms.h"
 #include "host/forms/label.h"
+#include "window_names/formnames.h"
 
 // The second plug-in page: what Murmilo will do, and the way back to the main window.
 class frmMurmilo2 : public host::Form

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "window_names/formnames.h"
 #include "host/forms/commandbutton.h"
 #include "host/forms/forms.h"
 #include "host/forms/label.h"
 #include "host/forms/statusbar.h"
 #include "host/forms/textbox.h"
 #include "host/forms/toolbar.h"
+#include "window_names/formnames.h"
 
 #include <QAction>
 #include <QComboBox>

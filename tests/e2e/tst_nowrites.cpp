@@ -2,7 +2,6 @@
 // runtime folder of its own, browses (a page, a page window, a download the user saves), opens
 // and closes the real file dialog, and then nothing may be left under HOME or TMPDIR: no shader
 // caches, no dialog history, no profile folders, no download folder.
-#include "window_names/formnames.h"
 #include "app/project.h"
 #include "app/startup.h"
 #include "host/forms/forms.h"
@@ -12,6 +11,7 @@
 #include "main_window/frmmain.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/scriptedservices.h"
+#include "window_names/formnames.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,6 @@
 // Wayland client cannot place its windows; the compositor does, and the program keeps the
 // design's sizes. The real program on the real services.
 #include "about/frmabout.h"
-#include "window_names/formnames.h"
 #include "app/project.h"
 #include "app/startup.h"
 #include "host/forms/forms.h"
@@ -14,6 +13,7 @@
 #include "main_window/frmmain.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
+#include "window_names/formnames.h"
 
 #include <QApplication>
 #include <QDir>

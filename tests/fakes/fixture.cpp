@@ -1,7 +1,7 @@
 #include "tests/fakes/fixture.h"
 
-#include "window_names/formnames.h"
 #include "app/project.h"
+#include "window_names/formnames.h"
 
 #include <QApplication>
 #include <QTest>
