@@ -147,6 +147,8 @@ Sequence::Sequence(const Options &options, Prepare prepare, Go go, QObject *pare
     , m_stdin(STDIN_FILENO, QSocketNotifier::Read)
 {
     m_go.setSingleShot(true);
+    // A coarse timer may fire 5% early: 15 ms before a click due 300 ms after the window shows.
+    m_go.setTimerType(Qt::PreciseTimer);
     connect(&m_go, &QTimer::timeout, this, &Sequence::go);
     m_stepLimit.setSingleShot(true);
     connect(&m_stepLimit, &QTimer::timeout, this, &Sequence::timedOut);
