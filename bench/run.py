@@ -122,13 +122,14 @@ class Kind:
         rows += [(get, goal) for _, kind, get, goal in MEMORY_ROWS if kind == self.name]
         return [(get, goal) for get, goal in rows if goal is not None]
 
-    def decided(self):
+    def decided(self, rounds=1000):
         for get, goal in self.goal_rows():
             _, low, high = ratio_interval(self.values("bare", get), self.values("shell", get),
-                                          rounds=1000)
+                                          rounds=rounds)
             if verdict(low, high, goal) == "not decided":
                 return False
-        return True
+        # Decided on a quick bootstrap, confirmed on the table's own.
+        return rounds == 4000 or self.decided(4000)
 
     def done(self):
         n = len(self.pairs)
@@ -303,7 +304,7 @@ def main():
             if all(r["ok"] for r in pair.values()):
                 warm.append((pair["bare"]["navs"][SKIP:], pair["shell"]["navs"][SKIP:]))
             if len(warm) >= options.warm_pairs:
-                _, low, high = grouped_ratio_interval(warm, rounds=1000)
+                _, low, high = grouped_ratio_interval(warm)
                 if verdict(low, high, WARM_GOAL) != "not decided":
                     break
         print("bench: warm pairs %d (%.0f s)" % (len(warm), time.monotonic() - started),
