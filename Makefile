@@ -46,9 +46,11 @@ package: build
 # The benchmarks of the shell against the bare engine view, built in the same build (PRESET=release
 # measures an optimised one). Prints the table; it, the records and the pictures go to
 # bench/results/ ($(BUILD_ROOT)/bench-results/ where the checkout cannot be written).
+# BENCH_ARGS passes options to bench/run.py (BENCH_ARGS="--pairs 30 --only cold"); BENCH_CPUS
+# pins the bench's desktop to those cores (BENCH_CPUS=8-13).
 bench: setup-bench build
 	cmake --build $(BUILD) -j $(JOBS) --target quenzar1_bench_bare quenzar1_bench_driver
-	@bash bench/run $(BUILD)
+	@bash bench/run $(BUILD) $(BENCH_ARGS)
 
 # The registry reader's fuzzer, bounded (FUZZ_SECONDS), built with clang in $(BUILD_ROOT)/fuzz.
 # Its finds stay in $(BUILD_ROOT)/fuzz/corpus for the next run (seeded from tests/fuzz/corpus), a

@@ -50,6 +50,9 @@ void mouse(QEvent::Type type, QWidget *widget)
 // address arms the watch, and the first DownloadComplete or DocumentComplete after it that finds
 // StatusBar2 saying "Document Complete" ends the load. frmMain's own handlers were connected
 // when it was built, before these, so they have written the status line by then.
+//
+// With --echo the address box has the focus, and the moment the run script's key shows in it is
+// reported instead of the loads.
 int main(int argc, char *argv[])
 {
     bench::phase("main");
@@ -96,8 +99,8 @@ int main(int argc, char *argv[])
             armed = true;
             mouse(QEvent::MouseButtonRelease, form->Command1);
         });
-    QObject::connect(
-        form->WebBrowser1, &host::WebBrowser::NavigateComplete2, [&](const QString &url) {
+    QObject::connect(form->WebBrowser1, &host::WebBrowser::NavigateComplete2, &sequence,
+        [&](const QString &url) {
             if (armed && QUrl(url) == target)
                 committed = true;
         });
@@ -107,8 +110,16 @@ int main(int argc, char *argv[])
             sequence.finished();
         }
     };
-    QObject::connect(form->WebBrowser1, &host::WebBrowser::DownloadComplete, ended);
-    QObject::connect(form->WebBrowser1, &host::WebBrowser::DocumentComplete, ended);
+    QObject::connect(form->WebBrowser1, &host::WebBrowser::DownloadComplete, &sequence, ended);
+    QObject::connect(form->WebBrowser1, &host::WebBrowser::DocumentComplete, &sequence, ended);
+
+    if (options.echo) {
+        // The key comes right after the window is shown, before a user could have clicked into
+        // the address box: it has the focus from the start, its cursor after "http://".
+        form->Text1->setFocus();
+        form->Text1->end(false);
+        app.whenEchoed(form->Text1, [&] { sequence.echoed(); });
+    }
 
     app.whenShown(form, [&] {
         // What the window shows in its first picture.

@@ -22,9 +22,11 @@ qint64 monotonicNs()
 [[noreturn]] void usage(const QString &mistake)
 {
     std::fprintf(stderr,
-        "%s\nusage: %s [--navigations N] [--mark K]... [--gap MS] URL [URL2]\n"
+        "%s\nusage: %s [--navigations N] [--mark K]... [--gap MS] [--end-limit MS] [--echo]\n"
+        "       URL [URL2]\n"
         "  Loads URL once the window is shown, then makes N navigations alternating\n"
-        "  URL2 and URL, and prints its moments (see bench/harness.h).\n",
+        "  URL2 and URL, and prints its moments (see bench/harness.h). --echo: waits\n"
+        "  for a typed key's character on the screen instead.\n",
         qPrintable(mistake), qPrintable(QCoreApplication::applicationName()));
     std::exit(64);
 }
@@ -75,6 +77,10 @@ Options Options::parse(const QStringList &arguments)
             o.marks << number(arguments, i);
         else if (a == QLatin1String("--gap"))
             o.gapMs = number(arguments, i);
+        else if (a == QLatin1String("--end-limit"))
+            o.endLimitMs = number(arguments, i);
+        else if (a == QLatin1String("--echo"))
+            o.echo = true;
         else if (a.startsWith(QLatin1String("--")))
             usage(QStringLiteral("unknown option %1").arg(a));
         else
@@ -95,18 +101,42 @@ void Application::whenShown(QWidget *window, std::function<void()> shown)
     m_shown = std::move(shown);
 }
 
+void Application::whenEchoed(QLineEdit *field, std::function<void()> echoed)
+{
+    m_field = field;
+    m_fieldText = field->text();
+    m_fieldDrawn = false;
+    m_echoed = std::move(echoed);
+    field->installEventFilter(this);
+}
+
 bool Application::notify(QObject *receiver, QEvent *event)
 {
     // The event may be gone after dispatch when it was posted; its type is read before.
     const bool expose = event->type() == QEvent::Expose;
+    ++m_depth;
     const bool result = QApplication::notify(receiver, event);
+    --m_depth;
     QWindow *handle = m_window ? m_window->windowHandle() : nullptr;
     if (expose && handle && receiver == handle && handle->isExposed() && m_shown) {
         const auto shown = std::move(m_shown);
         m_shown = nullptr;
         shown();
     }
+    if (m_depth == 0 && m_fieldDrawn && m_echoed) {
+        const auto echoed = std::move(m_echoed);
+        m_echoed = nullptr;
+        echoed();
+    }
     return result;
+}
+
+bool Application::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_field && watched == m_field && event->type() == QEvent::Paint
+        && m_field->text() != m_fieldText)
+        m_fieldDrawn = true;
+    return QApplication::eventFilter(watched, event);
 }
 
 Sequence::Sequence(const Options &options, Prepare prepare, Go go, QObject *parent)
@@ -117,6 +147,8 @@ Sequence::Sequence(const Options &options, Prepare prepare, Go go, QObject *pare
     , m_stdin(STDIN_FILENO, QSocketNotifier::Read)
 {
     m_go.setSingleShot(true);
+    // A coarse timer may fire 5% early: 15 ms before a click due 300 ms after the window shows.
+    m_go.setTimerType(Qt::PreciseTimer);
     connect(&m_go, &QTimer::timeout, this, &Sequence::go);
     m_stepLimit.setSingleShot(true);
     connect(&m_stepLimit, &QTimer::timeout, this, &Sequence::timedOut);
@@ -129,8 +161,25 @@ Sequence::Sequence(const Options &options, Prepare prepare, Go go, QObject *pare
 void Sequence::shown()
 {
     report(QStringLiteral("shown %1").arg(sinceLaunch(), 0, 'f', 1));
-    // Out of the expose handling, as a user's first input would be.
-    QTimer::singleShot(0, this, &Sequence::start);
+    if (m_options.echo) {
+        waitFor(Waiting::Echo, m_options.stepLimitMs);
+        return;
+    }
+    // The first click is due a gap after this moment, as a user's click would come: one that
+    // comes while the program is still busy (starting its engine) waits for it, and no longer.
+    m_go.start(m_options.gapMs);
+    // The address goes in out of the expose handling, as a user's first input would.
+    QTimer::singleShot(0, this, &Sequence::prepare);
+}
+
+void Sequence::echoed()
+{
+    if (m_waiting != Waiting::Echo)
+        return;
+    m_stepLimit.stop();
+    m_waiting = Waiting::Nothing;
+    report(QStringLiteral("echo %1").arg(sinceLaunch(), 0, 'f', 1));
+    end();
 }
 
 void Sequence::start()
@@ -139,11 +188,21 @@ void Sequence::start()
     // and then clicks: whatever the typing left to repaint is done before the click. The gap is
     // counted from before the typing, so a short typing does not move the click.
     m_go.start(m_options.gapMs);
+    prepare();
+}
+
+void Sequence::prepare()
+{
+    if (m_prepared)
+        return;
+    m_prepared = true;
     m_prepare(m_index % 2 == 1 ? m_options.second : m_options.first);
 }
 
 void Sequence::go()
 {
+    prepare(); // a click due before the event loop came to the typing
+    m_prepared = false;
     m_waiting = Waiting::Load;
     m_stepLimit.start(m_options.stepLimitMs);
     if (m_index == 0)
@@ -178,12 +237,17 @@ void Sequence::afterLoad()
         // Out of the signal that ended the load.
         QTimer::singleShot(0, this, &Sequence::start);
     } else {
-        report(QStringLiteral("done"));
-        if (m_stdinClosed)
-            command("quit");
-        else
-            waitFor(Waiting::Quit, 2 * m_options.stepLimitMs);
+        end();
     }
+}
+
+void Sequence::end()
+{
+    report(QStringLiteral("done"));
+    if (m_stdinClosed)
+        command("quit");
+    else
+        waitFor(Waiting::Quit, m_options.endLimitMs);
 }
 
 void Sequence::waitFor(Waiting what, int limitMs)

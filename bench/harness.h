@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -34,11 +35,15 @@ struct Options
     int navigations = 0; // after the first load
     QList<int> marks; // after these navigations, pause for the run script
     int gapMs = 20; // from the end of one load (or the window shown) to the next timed start
-    int stepLimitMs = 30000; // one load may take this long, a pause or the end wait twice that
+    int stepLimitMs = 30000; // one load may take this long, a pause twice that
+    int endLimitMs = 60000; // from "done" to the run script's "quit"
     int totalLimitMs = 900000;
+    // Instead of the loads: wait for a key the run script types into the focused line edit
+    // and report the moment its character is on the screen.
+    bool echo = false;
 
-    // Parses "[--navigations N] [--mark K]... [--gap MS] URL [URL2]"; prints the usage and
-    // exits on a mistake.
+    // Parses "[--navigations N] [--mark K]... [--gap MS] [--end-limit MS] [--echo] URL [URL2]";
+    // prints the usage and exits on a mistake.
     static Options parse(const QStringList &arguments);
 };
 
@@ -46,23 +51,38 @@ struct Options
 // flush an exposed window inside the handling of its Expose event, so the moment after it is the
 // moment the window's first picture is on screen. The window is followed by its widget: a page
 // view inside makes Qt replace the widget's native window with an OpenGL one at first show.
+//
+// It also sees a line edit's first picture with a new text on the screen: the picture is drawn
+// and flushed inside the handling of the window's update request, so once a paint of the line
+// edit with a text other than the one it had is done and the event loop is back at its top, the
+// character is on the screen.
 class Application : public QApplication
 {
 public:
     using QApplication::QApplication;
 
     void whenShown(QWidget *window, std::function<void()> shown);
+    void whenEchoed(QLineEdit *field, std::function<void()> echoed);
     bool notify(QObject *receiver, QEvent *event) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPointer<QWidget> m_window;
     std::function<void()> m_shown;
+    QPointer<QLineEdit> m_field;
+    QString m_fieldText;
+    bool m_fieldDrawn = false;
+    std::function<void()> m_echoed;
+    int m_depth = 0;
 };
 
 // Drives the loads the options ask for and reports them: "shown MS", "go MS" (the first load's
 // timed start) and "loaded MS" from the launch, then "nav I MS" for each navigation (from its go to
 // its end), "mark I" where the run script may measure (it answers "continue"), and "done" once the
-// last load ended, after which the program ends when stdin closes or says "quit". Every wait is
+// last load ended, after which the program ends when stdin closes or says "quit". With --echo it
+// reports "shown MS", then "echo MS" once the key's character is drawn, and "done". Every wait is
 // bounded: a load that never ends, a run script that never answers or the whole run overrunning end
 // the program with "timeout".
 class Sequence : public QObject
@@ -80,13 +100,17 @@ public:
     void shown();
     // The program's end of the current load.
     void finished();
+    // The typed key's character is on the screen (--echo).
+    void echoed();
 
 private:
-    enum class Waiting { Nothing, Load, Continue, Quit };
+    enum class Waiting { Nothing, Load, Echo, Continue, Quit };
 
     void start();
+    void prepare();
     void go();
     void afterLoad();
+    void end();
     void waitFor(Waiting what, int limitMs);
     void readCommands();
     void command(const QByteArray &line);
@@ -99,6 +123,7 @@ private:
     int m_index = 0; // 0: the first load; then the navigation's number
     QElapsedTimer m_loadClock;
     Waiting m_waiting = Waiting::Nothing;
+    bool m_prepared = false; // the next load's address is in
     QTimer m_stepLimit;
     QTimer m_totalLimit;
     QSocketNotifier m_stdin;

@@ -2,6 +2,7 @@
 
 #include "host/forms/design.h"
 
+#include <QPointer>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -13,6 +14,44 @@ CommandButton::CommandButton(const QString &caption, QWidget *parent)
     setAutoDefault(false);
     setDefault(false);
     windowedControl(this);
+    // The first of released's receivers: the click's own handlers find the button drawing again.
+    connect(this, &QAbstractButton::released, this, &CommandButton::drawAgain);
+}
+
+void CommandButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    drawReleaseWithTheTurn([this, event] { QPushButton::mouseReleaseEvent(event); });
+}
+
+void CommandButton::keyReleaseEvent(QKeyEvent *event)
+{
+    drawReleaseWithTheTurn([this, event] { QPushButton::keyReleaseEvent(event); });
+}
+
+void CommandButton::drawReleaseWithTheTurn(const std::function<void()> &release)
+{
+    // A released button repaints itself at once, before it emits clicked: a flush of the window
+    // for the button alone, ahead of the click's work. With updates off for that moment its
+    // picture is only asked for, and drawn with the rest of the turn's.
+    if (!updatesEnabled()) {
+        release();
+        return;
+    }
+    const QPointer<CommandButton> self(this);
+    m_releasing = true;
+    setUpdatesEnabled(false);
+    release();
+    // Released outside the button, or a key that was not a click: no released signal came.
+    if (self)
+        drawAgain();
+}
+
+void CommandButton::drawAgain()
+{
+    if (!m_releasing)
+        return;
+    m_releasing = false;
+    setUpdatesEnabled(true);
 }
 
 void CommandButton::setGraphical(bool graphical)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPushButton>
+#include <functional>
 
 namespace host::design {
 
@@ -17,9 +18,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    void drawReleaseWithTheTurn(const std::function<void()> &release);
+    void drawAgain();
+
     bool m_graphical = false;
+    bool m_releasing = false;
 };
 
 } // namespace host::design

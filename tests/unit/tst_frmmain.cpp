@@ -1,5 +1,6 @@
 // The main window read back against its design: settings, controls, toolbar, menus and the
 // state it starts in.
+#include "host/forms/commandbutton.h"
 #include "host/forms/design.h"
 #include "host/forms/forms.h"
 #include "host/forms/toolbar.h"
@@ -14,6 +15,36 @@
 
 using host::design::designRect;
 namespace x11 = testsupport::x11;
+
+namespace {
+
+// Counts a widget's paint events, and remembers the count when a release reached it.
+class Paints : public QObject
+{
+public:
+    explicit Paints(QWidget *widget) { widget->installEventFilter(this); }
+
+    int count = 0;
+    int atRelease = -1;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease)
+            atRelease = count;
+        return false;
+    }
+};
+
+// The inside of the button's face, as the X server shows it and as the button draws itself now.
+QImage face(const QImage &image)
+{
+    return image.copy(image.rect().adjusted(5, 5, -5, -5));
+}
+
+} // namespace
 
 class tst_frmMain : public fakes::WindowTest
 {
@@ -215,6 +246,51 @@ private slots:
         }
         QCOMPARE(m_services->browser()->log, calls);
         QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    // GO! draws its release with the rest of the turn: the click's handler has started the
+    // navigation before the button is painted up again, and then the screen shows it up. The
+    // click and the key come through the X server.
+    void goDrawsItsReleaseAfterTheClick_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("Space") << true;
+    }
+
+    void goDrawsItsReleaseAfterTheClick()
+    {
+        QFETCH(bool, byKey);
+        auto *go = m_form->Command1;
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        Paints paints(go);
+        int paintsAtClick = -1;
+        QStringList callsAtClick;
+        QObject context;
+        connect(go, &QAbstractButton::clicked, &context, [&] {
+            paintsAtClick = paints.count;
+            callsAtClick = m_services->browser()->log;
+        });
+        if (byKey) {
+            go->setFocus();
+            QTRY_VERIFY(go->hasFocus());
+            x11::key("space");
+        } else {
+            x11::click(go->mapToGlobal(go->rect().center()));
+        }
+        QTRY_VERIFY(paintsAtClick >= 0);
+        QVERIFY(paints.atRelease >= 0);
+        QCOMPARE(paintsAtClick, paints.atRelease);
+        QTRY_COMPARE(m_services->browser()->log, QStringList {"Navigate(http://)"});
+        QTRY_VERIFY(paints.count > paintsAtClick);
+        QVERIFY(!go->isDown());
+        const QPoint at = go->mapToGlobal(QPoint(0, 0));
+        QTRY_COMPARE(face(go->screen()
+                              ->grabWindow(0, at.x(), at.y(), go->width(), go->height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32)),
+            face(go->grab().toImage().convertToFormat(QImage::Format_RGB32)));
     }
 
     void toolbarButtons()
