@@ -21,6 +21,9 @@ bool isLoadable(const QUrl &url)
 {
     if (!url.isValid() || url.isEmpty())
         return false;
+    // The engine drops a longer address without a word (Chromium's url::kMaxURLChars).
+    if (url.toEncoded().size() > MaxAddressBytes)
+        return false;
     const QString scheme = url.scheme().toLower();
     // The engine silently drops these without a host ("http://" emits no signal at all).
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))

@@ -11,4 +11,7 @@ namespace host {
 QUrl interpretAddress(const QString &text);
 bool isLoadable(const QUrl &url);
 
+// The longest address the engine loads, encoded.
+inline constexpr int MaxAddressBytes = 2 * 1024 * 1024;
+
 } // namespace host

@@ -4,6 +4,18 @@ namespace host::browser {
 
 namespace {
 
+// What a page of ours quotes of a text: its start, enough to recognise it; a text of megabytes
+// would make a page of megabytes.
+QString quoted(const QString &text)
+{
+    constexpr int Shown = 300;
+    if (text.size() <= Shown)
+        return QStringLiteral("<code>%1</code>").arg(text.toHtmlEscaped());
+    return QStringLiteral("<code>%1</code>&hellip; (%2 characters in all)")
+        .arg(text.left(Shown).toHtmlEscaped())
+        .arg(text.size());
+}
+
 QString ownPage(const QString &title, const QString &paragraphs)
 {
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
@@ -19,8 +31,7 @@ QString cannotShowPage(const QString &text)
 {
     const QString what = text.trimmed().isEmpty()
         ? QStringLiteral("<p>No address was given.</p>")
-        : QStringLiteral("<p>The address <code>%1</code> cannot be shown.</p>")
-              .arg(text.toHtmlEscaped());
+        : QStringLiteral("<p>The address %1 cannot be shown.</p>").arg(quoted(text));
     return ownPage(QStringLiteral("This address cannot be shown"),
         what + QStringLiteral("<p>Check the address and try again.</p>"));
 }
@@ -29,8 +40,7 @@ QString stoppedWorkingPage(const QString &address)
 {
     const QString what = address.isEmpty()
         ? QStringLiteral("<p>The page stopped working.</p>")
-        : QStringLiteral("<p>The page <code>%1</code> stopped working.</p>")
-              .arg(address.toHtmlEscaped());
+        : QStringLiteral("<p>The page %1 stopped working.</p>").arg(quoted(address));
     return ownPage(QStringLiteral("This page stopped working"),
         what + QStringLiteral("<p>Reload it or go to another address.</p>"));
 }

@@ -258,6 +258,7 @@ void tst_Hardening::badAddress_data()
 
     const QString one = m_server.url("/one.html").toString();
     const QString megabyte(1 << 20, QChar(u'q'));
+    const QString overTwo(2 * (1 << 20), QChar(u'q'));
     // clang-format off
     QTest::newRow("1 MB of text")                << megabyte                                   << CannotShow;
     QTest::newRow("1 MB address to the server")  << one + "?" + megabyte                       << "One";
@@ -269,6 +270,8 @@ void tst_Hardening::badAddress_data()
     QTest::newRow("emoji")                       << one + QString::fromUtf8("?q=\xf0\x9f\x98\x80\xf0\x9f\x8c\x8d") << "One";
     QTest::newRow("combining marks")             << one + QString::fromUtf8("?q=e\xcc\x81\xcc\x81\xcc\x81") << "One";
     QTest::newRow("javascript:")                 << QString("javascript:alert(1)")            << CannotShow;
+    QTest::newRow("2 MB of javascript:")         << "javascript:" + overTwo                    << CannotShow;
+    QTest::newRow("address over 2 MB")           << one + "?" + overTwo                       << CannotShow;
     QTest::newRow("missing file")                << QString("file:///nonexistent")            << QString();
     QTest::newRow("local file")                  << QUrl::fromLocalFile(m_dir.filePath("local.html")).toString() << "Local";
     QTest::newRow("local path")                  << m_dir.filePath("local.html")               << "Local";
@@ -288,6 +291,9 @@ void tst_Hardening::badAddress()
     if (!title.isEmpty())
         QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), title, Timeout);
     const QString box = m_form->Text1->text();
+    // A page of ours quotes the start of a long text, not megabytes of it.
+    if (title == CannotShow)
+        QVERIFY(m_view->page()->contentsSize().height() < 2000);
     STEP(finishWithMarker());
 
     QCOMPARE(eventNames(), LoadEvents);

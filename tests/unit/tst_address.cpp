@@ -52,6 +52,11 @@ void tst_Address::addresses_data()
                                             << "view-source:http://" << false;
     QTest::newRow("unknown scheme") << "foo://bar"
                                     << "foo://bar" << false;
+    const QString address = QStringLiteral("http://h/?");
+    QTest::newRow("as long as the engine takes")
+        << address + QString(host::MaxAddressBytes - address.size(), u'q') << "" << true;
+    QTest::newRow("longer than the engine takes")
+        << address + QString(host::MaxAddressBytes - address.size() + 1, u'q') << "" << false;
 }
 
 void tst_Address::addresses()
