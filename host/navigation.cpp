@@ -148,6 +148,13 @@ void Navigation::loadEnded(LoadStatus status, const QUrl &url)
         return;
     if (!committed() && !sameResource(url, m_loadUrl))
         return;
+    if (status == LoadStatus::Failed && m_refused == m_generation) {
+        m_refused.reset();
+        const QString address = reported(url);
+        takeOver(address);
+        post(Output::Kind::ShowRefusedPage, address);
+        return;
+    }
     if (status == LoadStatus::Stopped)
         close();
     else
@@ -192,16 +199,18 @@ void Navigation::renderProcessTerminated(bool abnormal, const QUrl &pageUrl)
     // when the page died while nothing loaded.
     if (!isOpen())
         begin(pageUrl);
-    m_takenOverCommitted = committed();
-    m_shownAs = address;
-    m_phase
-        = Phase::AwaitingEngine; // until our page is announced, ends reported are the dead page's
-    m_loadUrl = QUrl();
+    takeOver(address);
     m_stoppedPageDue = std::make_pair(m_generation, address);
     if (recoverable)
         m_recover = dead;
     else
         m_recover.reset();
+}
+
+void Navigation::certificateRefused()
+{
+    if (isOpen())
+        m_refused = m_generation;
 }
 
 void Navigation::renderProcessTerminationSettled()
@@ -234,6 +243,14 @@ void Navigation::begin(const QUrl &url)
     m_shownAs.reset();
     m_recover.reset(); // another page takes the place of the one that died
     ++m_generation;
+}
+
+void Navigation::takeOver(const QString &address)
+{
+    m_takenOverCommitted = committed();
+    m_shownAs = address;
+    m_phase = Phase::AwaitingEngine; // until our page is announced, ends reported are the old one's
+    m_loadUrl = QUrl();
 }
 
 void Navigation::commit(const QUrl &url)

@@ -25,6 +25,7 @@ public:
             DownloadComplete,
             DocumentComplete, // text: the address reported
             ShowStoppedPage, // text: the address of the page whose renderer died
+            ShowRefusedPage, // text: the address whose certificate was refused
         };
         Kind kind;
         QString text;
@@ -58,6 +59,10 @@ public:
     void loadEnded(LoadStatus status, const QUrl &url);
     void urlChanged(const QUrl &url, bool engineLoading);
     void renderProcessTerminated(bool abnormal, const QUrl &pageUrl);
+    // The certificate of the site the open load goes to was refused: the engine fails the load,
+    // and when it ends a page of ours takes its place and says why (ShowRefusedPage), reported
+    // under the load's address, as the load's own end.
+    void certificateRefused();
     // The event loop's next turn after an abnormal termination: the dead page's own end has
     // been reported by then, and the stopped-working page can take its place.
     void renderProcessTerminationSettled();
@@ -92,6 +97,9 @@ private:
     bool committed() const { return m_phase == Phase::Committed || m_takenOverCommitted; }
 
     void begin(const QUrl &url);
+    // A page of ours takes the open load's place (its renderer died, its certificate was
+    // refused): the engine's further reports of the old load are ignored until ours is announced.
+    void takeOver(const QString &address);
     void commit(const QUrl &url);
     void close();
     void complete(const QUrl &url);
@@ -109,6 +117,7 @@ private:
     quint64 m_generation = 0; // counts loads, so a late page of ours never lands on a later one
     std::optional<std::pair<quint64, QString>> m_stoppedPageDue; // generation, address
     std::optional<QUrl> m_recover; // the page whose renderer died, while our page stands for it
+    std::optional<quint64> m_refused; // the generation whose certificate was refused
     std::vector<Output> m_outputs;
 };
 

@@ -45,4 +45,12 @@ QString stoppedWorkingPage(const QString &address)
         what + QStringLiteral("<p>Reload it or go to another address.</p>"));
 }
 
+QString certificateRefusedPage(const QString &address, const QString &problem)
+{
+    return ownPage(QStringLiteral("Certificate refused"),
+        QStringLiteral("<p>The certificate of %1 was refused, so the page was not loaded.</p>"
+                       "<p>%2</p>")
+            .arg(quoted(address), problem.toHtmlEscaped()));
+}
+
 } // namespace host::browser

@@ -8,5 +8,7 @@ namespace host::browser {
 
 QString cannotShowPage(const QString &text);
 QString stoppedWorkingPage(const QString &address);
+// problem: what was wrong with the certificate, as a sentence ("It has expired.").
+QString certificateRefusedPage(const QString &address, const QString &problem);
 
 } // namespace host::browser

@@ -100,6 +100,11 @@ void QtWebBrowser::ensureEngine()
         });
     connect(
         m_page, &QWebEnginePage::fullScreenRequested, this, &QtWebBrowser::onFullScreenRequested);
+    connect(m_page, &WebPage::certificateRefused, this, [this](const QString &problem) {
+        m_refusal = problem;
+        m_navigation.certificateRefused();
+        deliver();
+    });
 
     m_printAndSave = new PrintAndSave(m_view, m_context, this);
     connect(m_printAndSave, &PrintAndSave::printed, this, &QtWebBrowser::printed);
@@ -416,6 +421,10 @@ void QtWebBrowser::deliver()
             page()->setHtml(stoppedWorkingPage(output.text));
             continue;
         }
+        if (output.kind == Navigation::Output::Kind::ShowRefusedPage) {
+            page()->setHtml(certificateRefusedPage(output.text, m_refusal));
+            continue;
+        }
         QMetaObject::invokeMethod(
             this,
             [this, output] {
@@ -433,6 +442,7 @@ void QtWebBrowser::deliver()
                     emit DocumentComplete(output.text);
                     break;
                 case Navigation::Output::Kind::ShowStoppedPage:
+                case Navigation::Output::Kind::ShowRefusedPage:
                     break;
                 }
             },

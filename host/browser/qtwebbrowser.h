@@ -100,6 +100,7 @@ private:
     PageTabOrder *m_tabOrder = nullptr;
     PrintAndSave *m_printAndSave = nullptr;
     QPointer<FullScreenWindow> m_fullScreen; // while the page fills the screen
+    QString m_refusal; // what was wrong with the certificate refused last
 };
 
 } // namespace host::browser

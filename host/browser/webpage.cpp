@@ -6,7 +6,10 @@
 
 #include <QAuthenticator>
 #include <QDataStream>
+#include <QDateTime>
 #include <QIODevice>
+#include <QLocale>
+#include <QSslCertificate>
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
 
@@ -45,6 +48,75 @@ QString featureName(QWebEnginePage::Feature feature)
         return QStringLiteral("capture your screen and its sound");
     }
     return QStringLiteral("use a feature of your computer");
+}
+
+// Whether the certificate names the host, by one of its alternative names or its common name
+// ("*.example.org" names one level below example.org).
+bool namesHost(const QSslCertificate &certificate, const QString &host)
+{
+    QStringList names;
+    const auto alternatives = certificate.subjectAlternativeNames();
+    for (auto it = alternatives.cbegin(); it != alternatives.cend(); ++it)
+        names << it.value();
+    if (names.isEmpty())
+        names = certificate.subjectInfo(QSslCertificate::CommonName);
+    for (const QString &name : std::as_const(names)) {
+        if (name.compare(host, Qt::CaseInsensitive) == 0)
+            return true;
+        if (name.startsWith(QLatin1String("*.")) && host.indexOf(QLatin1Char('.')) > 0
+            && host.mid(host.indexOf(QLatin1Char('.'))).compare(name.mid(1), Qt::CaseInsensitive)
+                == 0)
+            return true;
+    }
+    return false;
+}
+
+// What is wrong with a certificate, in sentences the user can act on. The engine names one
+// problem (the one it found first); a certificate often has several, and each is named.
+QString certificateProblem(const QWebEngineCertificateError &error)
+{
+    const QList<QSslCertificate> chain = error.certificateChain();
+    const QSslCertificate certificate = chain.value(0);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto date = [](const QDateTime &when) {
+        return QLocale().toString(when.toLocalTime().date(), QLocale::LongFormat);
+    };
+    QStringList problems;
+    const QString host = error.url().host();
+    if (!certificate.isNull() && !namesHost(certificate, host)) {
+        const QStringList named = certificate.subjectInfo(QSslCertificate::CommonName);
+        problems << (named.isEmpty()
+                ? QStringLiteral("The certificate is for another host name, not for %1.").arg(host)
+                : QStringLiteral("The certificate is for another host name (%1), not for %2.")
+                      .arg(named.first(), host));
+    }
+    if (!certificate.isNull() && certificate.expiryDate() < now)
+        problems
+            << QStringLiteral("The certificate expired on %1.").arg(date(certificate.expiryDate()));
+    else if (!certificate.isNull() && certificate.effectiveDate() > now)
+        problems << QStringLiteral("The certificate is not valid yet: not before %1.")
+                        .arg(date(certificate.effectiveDate()));
+    switch (error.type()) {
+    case QWebEngineCertificateError::CertificateAuthorityInvalid:
+        problems << (chain.size() == 1 && certificate.isSelfSigned()
+                ? QStringLiteral(
+                    "The certificate is self-signed: no certificate authority vouches for it.")
+                : QStringLiteral("The certificate was issued by an authority this computer does "
+                                 "not know: an unknown issuer."));
+        break;
+    case QWebEngineCertificateError::CertificateRevoked:
+        problems << QStringLiteral("The certificate was revoked by its issuer.");
+        break;
+    case QWebEngineCertificateError::CertificateCommonNameInvalid:
+    case QWebEngineCertificateError::CertificateDateInvalid:
+        if (problems.isEmpty())
+            problems << error.description();
+        break;
+    default:
+        problems << error.description();
+        break;
+    }
+    return problems.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -181,23 +253,22 @@ void WebPage::onAuthenticationRequired(
 
 void WebPage::onCertificateError(const QWebEngineCertificateError &error)
 {
-    // A certificate that cannot be overridden (pinned, HSTS) is refused and the engine's error
-    // page says why. Otherwise the user decides, for this run only: the profile is off the
-    // record, so an exception is never kept.
+    // The user decides, for this run only: the profile is off the record, so an exception is
+    // never kept. A certificate that cannot be overridden (pinned, HSTS) is refused outright.
     QWebEngineCertificateError certificate = error;
-    if (!certificate.isOverridable() || !m_owner) {
-        certificate.rejectCertificate();
+    const QString problem = certificateProblem(certificate);
+    const QString site = certificate.url().toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
+    const bool goOn = certificate.isOverridable() && m_owner
+        && m_context.dialogs.askYesNo(m_owner, QStringLiteral("Certificate error"),
+            QStringLiteral("The identity of %1 cannot be verified. %2\n\nSomeone may be "
+                           "impersonating the site. Go on to %1 anyway?")
+                .arg(site, problem));
+    if (goOn) {
+        certificate.acceptCertificate();
         return;
     }
-    const QString site = certificate.url().toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
-    const QString text = QStringLiteral(
-        "The identity of %1 cannot be verified: %2\n\nSomeone may be impersonating the site. "
-        "Go on to %1 anyway?")
-                             .arg(site, certificate.description());
-    if (m_context.dialogs.askYesNo(m_owner, QStringLiteral("Certificate error"), text))
-        certificate.acceptCertificate();
-    else
-        certificate.rejectCertificate();
+    certificate.rejectCertificate();
+    emit certificateRefused(problem);
 }
 
 void WebPage::onFeaturePermissionRequested(const QUrl &origin, Feature feature)

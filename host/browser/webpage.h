@@ -40,6 +40,11 @@ public:
     // wait for it.
     void startRenderer();
 
+signals:
+    // The certificate of the site it was going to was refused (by the user, or outright):
+    // problem says what was wrong with it.
+    void certificateRefused(const QString &problem);
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;

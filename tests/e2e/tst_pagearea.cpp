@@ -39,6 +39,7 @@ using host::browser::PageWindow;
 using host::browser::PageWindows;
 using host::browser::QtWebBrowser;
 using testsupport::HttpServer;
+Q_DECLARE_METATYPE(HttpServer::Certificate)
 
 namespace {
 
@@ -468,16 +469,25 @@ void tst_PageArea::proxySignIn()
 
 void tst_PageArea::certificate_data()
 {
+    QTest::addColumn<HttpServer::Certificate>("kind");
+    QTest::addColumn<QString>("problem"); // how the question and the page name it
     QTest::addColumn<bool>("goOn");
-    QTest::newRow("No: the page is not shown") << false;
-    QTest::newRow("Yes: on to the site") << true;
+    using Kind = HttpServer::Certificate;
+    QTest::newRow("self-signed, No") << Kind::SelfSigned << "self-signed" << false;
+    QTest::newRow("self-signed, Yes: on to the site") << Kind::SelfSigned << "self-signed" << true;
+    QTest::newRow("another host's, No") << Kind::OtherHost << "another host name" << false;
+    QTest::newRow("expired, No") << Kind::Expired << "expired" << false;
+    QTest::newRow("not yet valid, No") << Kind::NotYetValid << "not valid yet" << false;
+    QTest::newRow("an unknown issuer's, No") << Kind::UnknownIssuer << "unknown issuer" << false;
 }
 
 void tst_PageArea::certificate()
 {
+    QFETCH(HttpServer::Certificate, kind);
+    QFETCH(QString, problem);
     QFETCH(bool, goOn);
     HttpServer server;
-    QVERIFY(server.listenTlsSelfSigned(m_dir.path()));
+    QVERIFY(server.listenTls(kind, m_dir.path()));
     server.setPage("/secure.html", "Secure", "<p>on the local device</p>");
 
     m_dialogs->yesNoAnswers.push_back(goOn);
@@ -490,13 +500,25 @@ void tst_PageArea::certificate()
                        .arg(m_browser->view()->page()->isLoading())),
         10000);
     QCOMPARE(m_dialogs->asked.size(), 1);
-    QVERIFY2(m_dialogs->asked[0].startsWith(
-                 QStringLiteral("yesno Certificate error|The identity of https://127.0.0.1:%1 "
-                                "cannot be verified: ")
-                     .arg(server.port())),
+    const QString site = QStringLiteral("https://127.0.0.1:%1").arg(server.port());
+    QVERIFY2(m_dialogs->asked[0].startsWith(QStringLiteral("yesno Certificate error|The identity "
+                                                           "of %1 cannot be verified. ")
+                                                .arg(site)),
         qPrintable(m_dialogs->asked[0]));
-    QCOMPARE(title() == "Secure", goOn);
+    QVERIFY2(m_dialogs->asked[0].contains(problem), qPrintable(m_dialogs->asked[0]));
     QCOMPARE(server.requestCount("/secure.html"), goOn ? 1 : 0);
+    if (goOn) {
+        QCOMPARE(title(), QString("Secure"));
+        return;
+    }
+    // After No the page says that the certificate was refused, and why; the load ended once.
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("Certificate refused"), Timeout);
+    const QString text = js("document.body.innerText").toString();
+    QVERIFY2(text.contains("The certificate of " + site) && text.contains("was refused")
+            && text.contains(problem),
+        qPrintable(text));
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(done.first().first().toString(), server.url("/secure.html").toString());
 }
 
 // ---- Page dialogs -----------------------------------------------------------------------------

@@ -178,7 +178,7 @@ void tst_RendererWatch::noQuestionOverAnOpenBox()
     };
     HttpServer secure;
     if (page == "https") {
-        QVERIFY(secure.listenTlsSelfSigned(m_dir.path()));
+        QVERIFY(secure.listenTls(HttpServer::Certificate::SelfSigned, m_dir.path()));
         secure.setPage("/secure.html", "Secure", "<p>secure</p>");
         m_area->browser->Navigate(secure.url("/secure.html").toString());
     } else if (page == "/private.html") {

@@ -10,6 +10,7 @@
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace testsupport {
@@ -38,19 +39,91 @@ bool HttpServer::listen()
     return m_server->listen(QHostAddress::LocalHost, 0);
 }
 
-bool HttpServer::listenTlsSelfSigned(const QString &folder)
+namespace {
+
+bool openssl(const QString &folder, const QStringList &arguments)
 {
     QProcess openssl;
     openssl.setWorkingDirectory(folder);
-    openssl.start(QStringLiteral("openssl"),
-        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-            "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", "key.pem", "-out", "cert.pem"});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-        qWarning("openssl: %s", openssl.readAllStandardError().constData());
-        return false;
+    openssl.start(QStringLiteral("openssl"), arguments);
+    if (openssl.waitForFinished(30000) && openssl.exitCode() == 0)
+        return true;
+    qWarning("openssl %s: %s", qPrintable(arguments.join(' ')),
+        openssl.readAllStandardError().constData());
+    return false;
+}
+
+// A certificate of kind and its key, as cert.pem and key.pem in folder.
+bool makeCertificate(HttpServer::Certificate kind, const QString &folder)
+{
+    using Certificate = HttpServer::Certificate;
+    const QString host = kind == Certificate::OtherHost ? "example.org" : "127.0.0.1";
+    const QString name = "/CN=" + host;
+    const QString alternative = kind == Certificate::OtherHost ? "subjectAltName=DNS:example.org"
+                                                               : "subjectAltName=IP:127.0.0.1";
+    switch (kind) {
+    case Certificate::SelfSigned:
+    case Certificate::OtherHost:
+        return openssl(folder,
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", name,
+                "-addext", alternative, "-keyout", "key.pem", "-out", "cert.pem"});
+    case Certificate::Expired:
+    case Certificate::NotYetValid: {
+        // openssl ca is the one command of Debian 12's openssl that sets the dates.
+        QFile config(QDir(folder).filePath("ca.cnf"));
+        if (!config.open(QIODevice::WriteOnly))
+            return false;
+        config.write("[ca]\ndefault_ca = quick\n[quick]\ndatabase = index.txt\nnew_certs_dir = .\n"
+                     "serial = serial\ndefault_md = sha256\npolicy = any\ncopy_extensions = copy\n"
+                     "[any]\ncommonName = supplied\n");
+        config.close();
+        QFile(QDir(folder).filePath("index.txt")).open(QIODevice::WriteOnly);
+        QFile serial(QDir(folder).filePath("serial"));
+        if (!serial.open(QIODevice::WriteOnly) || serial.write("01\n") != 3)
+            return false;
+        serial.close();
+        const bool expired = kind == Certificate::Expired;
+        return openssl(folder,
+                   {"req", "-new", "-newkey", "rsa:2048", "-nodes", "-subj", name, "-addext",
+                       alternative, "-keyout", "key.pem", "-out", "request.pem"})
+            && openssl(folder,
+                {"ca", "-batch", "-config", "ca.cnf", "-selfsign", "-keyfile", "key.pem", "-in",
+                    "request.pem", "-out", "cert.pem", "-startdate",
+                    expired ? "20200101000000Z" : "20990101000000Z", "-enddate",
+                    expired ? "20200102000000Z" : "20990102000000Z"});
     }
-    QFile certificate(QDir(folder).filePath(QStringLiteral("cert.pem")));
-    QFile key(QDir(folder).filePath(QStringLiteral("key.pem")));
+    case Certificate::UnknownIssuer: {
+        QFile extensions(QDir(folder).filePath("leaf.cnf"));
+        if (!extensions.open(QIODevice::WriteOnly))
+            return false;
+        extensions.write(alternative.toUtf8() + "\n");
+        extensions.close();
+        return openssl(folder,
+                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                       "/CN=An authority of its own", "-keyout", "authority-key.pem", "-out",
+                       "authority.pem"})
+            && openssl(folder,
+                {"req", "-new", "-newkey", "rsa:2048", "-nodes", "-subj", name, "-keyout",
+                    "key.pem", "-out", "request.pem"})
+            && openssl(folder,
+                {"x509", "-req", "-in", "request.pem", "-CA", "authority.pem", "-CAkey",
+                    "authority-key.pem", "-CAcreateserial", "-days", "1", "-extfile", "leaf.cnf",
+                    "-out", "cert.pem"});
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+bool HttpServer::listenTls(Certificate kind, const QString &folder)
+{
+    // A folder of its own for each: openssl ca keeps a database of what it issued.
+    const QTemporaryDir scratch(QDir(folder).filePath(QStringLiteral("certificate-XXXXXX")));
+    if (!scratch.isValid() || !makeCertificate(kind, scratch.path()))
+        return false;
+    QFile certificate(scratch.filePath(QStringLiteral("cert.pem")));
+    QFile key(scratch.filePath(QStringLiteral("key.pem")));
     if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
         return false;
     return listenTls(QSslCertificate(&certificate), QSslKey(&key, QSsl::Rsa));

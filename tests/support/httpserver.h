@@ -63,9 +63,16 @@ public:
     bool listen();
     // The same over TLS with the given certificate (https: addresses).
     bool listenTls(const QSslCertificate &certificate, const QSslKey &key);
-    // The same with a new self-signed certificate for 127.0.0.1, made by openssl in folder (the
-    // engine remembers a Yes for a certificate while the program runs: one for each case).
-    bool listenTlsSelfSigned(const QString &folder);
+    // The same with a new certificate for 127.0.0.1 of this kind, made by openssl in folder
+    // (the engine remembers a Yes for a certificate while the program runs: one for each case).
+    enum class Certificate {
+        SelfSigned,
+        OtherHost, // self-signed, for example.org
+        Expired, // self-signed, valid for a day in 2020
+        NotYetValid, // self-signed, valid from 2099
+        UnknownIssuer, // issued by an authority of its own
+    };
+    bool listenTls(Certificate kind, const QString &folder);
     quint16 port() const;
     QUrl url(const QString &path) const;
 

@@ -22,7 +22,8 @@ using Kind = Navigation::Output::Kind;
 //   url U          urlChanged(U) while the engine loads; "doc-url U" while it does not
 //   crash U        the renderer died with the page at U; "exit U" for a normal end
 //   settled        the event loop's turn after a renderer's death
-// Events: begin, nav U, done, doc U, crash-page T.
+//   refused        the user refused the certificate of the open load's site
+// Events: begin, nav U, done, doc U, crash-page T, refused-page T.
 class tst_Navigation : public QObject
 {
     Q_OBJECT
@@ -92,6 +93,8 @@ QStringList tst_Navigation::run(Navigation &navigation, const QString &steps)
             navigation.renderProcessTerminated(false, url(arg));
         else if (op == QLatin1String("settled"))
             navigation.renderProcessTerminationSettled();
+        else if (op == QLatin1String("refused"))
+            navigation.certificateRefused();
         else
             qFatal("unknown step %s", qPrintable(rawStep));
 
@@ -111,6 +114,9 @@ QStringList tst_Navigation::run(Navigation &navigation, const QString &steps)
                 break;
             case Kind::ShowStoppedPage:
                 events << QStringLiteral("crash-page ") + output.text;
+                break;
+            case Kind::ShowRefusedPage:
+                events << QStringLiteral("refused-page ") + output.text;
                 break;
             }
         }
@@ -231,6 +237,22 @@ void tst_Navigation::stories_data()
         << eventsA + "begin; done; begin; nav http://h/b; done; doc http://h/b";
     QTest::newRow("a renderer that ends normally changes nothing")
         << loadA + "exit /a; settled" << eventsA;
+
+    // A certificate refused: the engine fails the load with an error page of its own; ours
+    // takes the place of its end.
+    QTest::newRow("refused certificate: our page ends the load")
+        << "cmd /s; req /s; start /s; refused; url /s; failed /s; "
+           "req data:,r; url data:,r; ok data:,r"
+        << "begin; nav http://h/s; refused-page http://h/s; done; doc http://h/s";
+    QTest::newRow("refused before the engine's error page commits")
+        << "cmd /s; req /s; refused; start /s; failed /s; start data:,r; url data:,r; ok data:,r"
+        << "begin; refused-page http://h/s; nav http://h/s; done; doc http://h/s";
+    QTest::newRow("the next load after a refusal is a load like any other")
+        << "cmd /s; req /s; start /s; refused; url /s; failed /s; "
+           "req data:,r; url data:,r; ok data:,r; cmd /a; req /a; start /a; url /a; failed /a"
+        << "begin; nav http://h/s; refused-page http://h/s; done; doc http://h/s; "
+           "begin; nav http://h/a; done; doc http://h/a";
+    QTest::newRow("a refusal with nothing loading changes nothing") << loadA + "refused" << eventsA;
 }
 
 void tst_Navigation::stories()
