@@ -368,7 +368,6 @@ void QtWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
-        page()->resetForNewDocument();
         m_watch->start();
         m_navigation.loadStarted(info.url());
         break;
@@ -389,6 +388,10 @@ void QtWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
 
 void QtWebBrowser::onUrlChanged(const QUrl &url)
 {
+    // A new document, also one that replaced a load still under way (which has no start of its
+    // own): the last one's stopped dialogs and its permissions go with it.
+    if (page()->isLoading())
+        page()->resetForNewDocument();
     m_navigation.urlChanged(url, page()->isLoading());
     deliver();
 }

@@ -87,6 +87,7 @@ private slots:
     void leavingAPageAsks();
     void dialogsInABurstCanBeStopped();
     void stopEndsAnOpenDialog();
+    void stoppedDialogsComeBackWithTheNextPage();
     void closingTheWindowEndsAnOpenDialog();
 
     void permission_data();
@@ -615,6 +616,34 @@ void tst_PageArea::stopEndsAnOpenDialog()
     // Cancelled by Stop, and the page's further dialogs with it: the loop ends at once.
     QCOMPARE(js("let n = 0; while (n < 50 && !confirm('again?')) ++n; n").toInt(), 50);
     QCOMPARE(m_dialogs->asked.size(), 1);
+    // Until the next navigation, as in browsers: the page asks again then.
+    m_dialogs->whilePageDialogOpen = nullptr;
+    load("/link.html", "Link");
+    QCOMPARE(js("confirm('after?')").toBool(), true);
+    QCOMPARE(m_dialogs->asked.size(), 2);
+}
+
+// Dialogs the user stopped stay stopped for the page's life and no longer: a page that comes next,
+// also while the last one was still loading, asks again.
+void tst_PageArea::stoppedDialogsComeBackWithTheNextPage()
+{
+    HttpServer::Response held;
+    held.contentType = "image/png";
+    held.hold = true;
+    m_server.setResponse("/held.png", held);
+    m_server.setPage("/loading.html", "Loading", "<img src='/held.png'>");
+    m_browser->Navigate(m_server.url("/loading.html").toString());
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("Loading"), Timeout);
+    QVERIFY(m_browser->view()->page()->isLoading());
+    m_dialogs->pageAnswers.push_back({false, QString(), true}); // stop this page's dialogs
+    QCOMPARE(js("confirm('one?')").toBool(), false);
+    QCOMPARE(js("confirm('two?')").toBool(), false); // not asked
+    QCOMPARE(m_dialogs->asked.size(), 1);
+
+    load("/link.html", "Link");
+    QCOMPARE(js("confirm('three?')").toBool(), true);
+    QCOMPARE(m_dialogs->asked.size(), 2);
+    m_server.release("/held.png");
 }
 
 void tst_PageArea::closingTheWindowEndsAnOpenDialog()
@@ -650,6 +679,16 @@ void tst_PageArea::permission_data()
            "e => document.title = 'error ' + e.code)"
         << false << "know your location"
         << "error 1";
+    QTest::newRow("location, allowed, with no position source")
+        << "navigator.geolocation.getCurrentPosition(() => document.title = 'got', "
+           "e => document.title = 'error ' + e.code, {timeout: 60000})"
+        << true << "know your location"
+        << "error 2";
+    QTest::newRow("screen, refused")
+        << "navigator.mediaDevices.getDisplayMedia({video: true}).then(() => document.title = "
+           "'got', e => document.title = e.name)"
+        << false << "capture your screen"
+        << "NotAllowedError";
     QTest::newRow("notifications, refused")
         << "Notification.requestPermission().then(p => document.title = p)" << false
         << "show notifications"
