@@ -8,13 +8,16 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -22,12 +25,33 @@ namespace host::browser {
 
 using host::qt::FocusReturn;
 
+namespace {
+
+// Wide enough for the window manager to show caption whole in its title bar, beside the bar's
+// buttons: window managers elide a caption that does not fit, and a page's caption is its
+// origin, which the user must be able to read. Title bars set their caption in bold, about the
+// size of the desktop's font, and their buttons are about as wide as the bar is high.
+void fitCaption(QWidget *window, const QString &caption)
+{
+    QFont title = QGuiApplication::font();
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    const int buttons = 8 * metrics.height();
+    int width = metrics.horizontalAdvance(caption) + buttons;
+    if (const QScreen *screen = window->screen())
+        width = qMin(width, screen->availableGeometry().width() * 9 / 10);
+    window->setMinimumWidth(qMax(window->minimumWidth(), width));
+}
+
+} // namespace
+
 BrowserDialogs::PageAnswer QtBrowserDialogs::pageDialog(QWidget *owner, const PageDialog &dialog)
 {
     using Kind = PageDialog::Kind;
     const FocusReturn focus(owner);
     QDialog box(owner ? owner->window() : nullptr);
     box.setWindowTitle(dialog.origin);
+    fitCaption(&box, dialog.origin);
     // Not modal to the program: the page waits for the answer, the user's other windows don't.
     box.setWindowModality(Qt::NonModal);
     auto *layout = new QVBoxLayout(&box);

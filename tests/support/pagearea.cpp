@@ -32,8 +32,9 @@ bool waitFor(const std::function<bool()> &done, int timeout)
 
 } // namespace
 
-PageArea::PageArea(const host::browser::BrowserContext::Settings &settings)
-    : host(settings, dialogs, [] {})
+PageArea::PageArea(
+    const host::browser::BrowserContext::Settings &settings, host::browser::BrowserDialogs *own)
+    : host(settings, own ? *own : dialogs, [] {})
     , window(new QWidget)
     , browser(host.createPageArea(window))
 {

@@ -19,7 +19,9 @@ namespace testsupport {
 class PageArea
 {
 public:
-    explicit PageArea(const host::browser::BrowserContext::Settings &settings);
+    // With own, the page area asks those dialogs (the desktop's own, say) instead of the script.
+    explicit PageArea(const host::browser::BrowserContext::Settings &settings,
+        host::browser::BrowserDialogs *own = nullptr);
     ~PageArea();
     PageArea(const PageArea &) = delete;
     PageArea &operator=(const PageArea &) = delete;
