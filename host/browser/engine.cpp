@@ -108,6 +108,7 @@ QWebEngineProfile *profile()
         settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
         // A page may ask to capture the screen, as it may ask for the camera: the user decides.
         settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
+        settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
         // The engine makes its download folder when a download starts; every download goes
         // where the user chose, so the default is a folder that is there already.
         theProfile->setDownloadPath(existingDownloadFolder());

@@ -11,8 +11,10 @@
 #include "tests/support/httpserver.h"
 #include "tests/support/pagearea.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/xwindow.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -39,6 +41,7 @@ using host::browser::PageWindow;
 using host::browser::PageWindows;
 using host::browser::QtWebBrowser;
 using testsupport::HttpServer;
+namespace x11 = testsupport::x11;
 Q_DECLARE_METATYPE(HttpServer::Certificate)
 
 namespace {
@@ -93,6 +96,7 @@ private slots:
     void permission_data();
     void permission();
     void mouseLockAsks();
+    void clipboardWriteFromAClick();
 
     void fullscreen();
     void closedWhileFullscreen();
@@ -746,6 +750,24 @@ void tst_PageArea::mouseLockAsks()
         QStringList {
             QStringLiteral("yesno %1|%1 wants to hide and lock your mouse pointer. Allow it?")
                 .arg(site)});
+}
+
+// A page writes to the clipboard from the user's click, as in browsers; it does not read it.
+void tst_PageArea::clipboardWriteFromAClick()
+{
+    m_server.setPage("/copy.html", "Copy",
+        clickPage("<button id=it onclick=\"navigator.clipboard.writeText('copied by the page')"
+                  ".then(() => document.title = 'written', e => document.title = e.name)\">"
+                  "copy</button>"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's"));
+    load("/copy.html", "Copy");
+    QVERIFY(m_area->drawn("it"));
+    x11::click(input()->mapToGlobal(centreOf("it")));
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("written"), Timeout);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString("copied by the page"));
+    js("navigator.clipboard.readText().then(t => document.title = 'read ' + t, "
+       "e => document.title = e.name)");
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("NotAllowedError"), Timeout);
 }
 
 // ---- Fullscreen, keys, find, print, context menu ----------------------------------------------
