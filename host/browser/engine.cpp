@@ -9,6 +9,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <cstdio>
+#include <cstdlib>
+#include <nss.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -26,6 +28,43 @@ void appendChromiumFlags(const QByteArray &flags)
             all += (all.isEmpty() ? "" : " ") + flag;
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", all);
+}
+
+// Folders the engine makes itself (deepest first, removed only while empty): taken away once
+// the engine has ended.
+QStringList &emptyFoldersAtEnd()
+{
+    static QStringList folders;
+    return folders;
+}
+
+void removeLeftovers()
+{
+    for (const QString &folder : std::as_const(emptyFoldersAtEnd()))
+        QDir().rmdir(folder);
+}
+
+// At its first secure connection Chromium opens the NSS certificate database in $HOME/.pki/nssdb
+// (the temp folder without a HOME), and where the user has none it makes the folder and a new
+// database in it. Where there is none NSS starts here without a database, as Chromium starts it
+// itself where it cannot make that folder; Chromium's own start then opens none. It still makes
+// the folder beforehand, with nothing in it, and that goes again at the end.
+void startCertificateStoreInMemory()
+{
+    const QString home
+        = qEnvironmentVariableIsEmpty("HOME") ? QDir::tempPath() : qEnvironmentVariable("HOME");
+    const QString pki = home + QStringLiteral("/.pki");
+    const QString database = pki + QStringLiteral("/nssdb");
+    // The user's own certificates (the legacy database of older NSS as well) stay in use.
+    if (QFileInfo::exists(database + QStringLiteral("/cert9.db"))
+        || QFileInfo::exists(database + QStringLiteral("/cert8.db")))
+        return;
+    if (NSS_NoDB_Init(nullptr) != SECSuccess)
+        return;
+    for (const QString &folder : {database, pki}) {
+        if (!QFileInfo::exists(folder))
+            emptyFoldersAtEnd() << folder;
+    }
 }
 
 } // namespace
@@ -85,6 +124,12 @@ void prepareEngine()
         qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
     if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE"))
         qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    // Qt runs its clean-up routines in the reverse order of their addition: added before the
+    // engine adds its own, this one runs after the engine has ended and closed its files. An
+    // exit() on the way (the display gone at the end of a session) still removes them.
+    qAddPostRoutine(removeLeftovers);
+    std::atexit(removeLeftovers);
+    startCertificateStoreInMemory();
 
     if (geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
