@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QQuickWindow>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineProfile>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <nss.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -30,8 +32,14 @@ void appendChromiumFlags(const QByteArray &flags)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", all);
 }
 
-// Folders the engine makes itself (deepest first, removed only while empty): taken away once
-// the engine has ended.
+// The engine's folder for this run, and folders it makes itself (deepest first, removed only
+// while empty): taken away once the engine has ended.
+QString &scratchFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 QStringList &emptyFoldersAtEnd()
 {
     static QStringList folders;
@@ -40,6 +48,12 @@ QStringList &emptyFoldersAtEnd()
 
 void removeLeftovers()
 {
+    // Only a folder of this user's, never what a link there points to.
+    struct stat scratch;
+    const QByteArray path = QFile::encodeName(scratchFolder());
+    if (!path.isEmpty() && lstat(path.constData(), &scratch) == 0 && S_ISDIR(scratch.st_mode)
+        && scratch.st_uid == geteuid())
+        QDir(scratchFolder()).removeRecursively();
     for (const QString &folder : std::as_const(emptyFoldersAtEnd()))
         QDir().rmdir(folder);
 }
@@ -151,6 +165,18 @@ QWebEngineProfile *profile()
         settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
         settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
         settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+        // Off the record the engine still keeps files in the profile's storage path (its Web SQL
+        // databases), by default in the user's data folder: in a folder of the temp folder
+        // instead, of this run only. The engine makes it when a page first keeps something, most
+        // runs never; its name is one nobody else can know beforehand.
+        if (scratchFolder().isEmpty()) {
+            QRandomGenerator *random = QRandomGenerator::system();
+            scratchFolder() = QStringLiteral("%1/%2-%3%4")
+                                  .arg(QDir::tempPath(), QCoreApplication::applicationName())
+                                  .arg(random->generate64(), 16, 16, QLatin1Char('0'))
+                                  .arg(random->generate64(), 16, 16, QLatin1Char('0'));
+        }
+        theProfile->setPersistentStoragePath(scratchFolder());
         // The engine makes its download folder when a download starts; every download goes
         // where the user chose, so the default is a folder that is there already.
         theProfile->setDownloadPath(existingDownloadFolder());

@@ -24,8 +24,9 @@ void prepareEngine();
 bool softwareRasterizerOnly();
 
 // The one engine profile of this process, made on first use and owned by the application. It is
-// off the record: cookies, cache and storage live in memory only, so the program writes nothing
-// and two copies of it never share a profile on disk. Needs the QApplication.
+// off the record: cookies, cache and storage live in memory, the few files the engine still
+// keeps (Web SQL databases) in a temporary folder of the run's own, gone at its end, so the
+// program leaves nothing and two copies of it never share a profile. Needs the QApplication.
 QWebEngineProfile *profile();
 
 // Once per process, after its first page has loaded: gives the C library's free heap back to
