@@ -12,8 +12,8 @@ run_packages=(
     # build
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev libgl-dev
-    # the start-up of the engine's certificate store (libnss3)
-    libnss3-dev
+    # the start-up of the engine's certificate store and of the session bus (libnss3, libdbus-1)
+    libnss3-dev libdbus-1-dev
     # run: the engine's helper process and resources come with libqt6webenginecore6
     libqt6webenginecore6-bin qt6-qpa-plugins fonts-dejavu-core fonts-liberation
     # a Wayland session's own platform, rather than X11 through XWayland

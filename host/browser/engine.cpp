@@ -11,6 +11,7 @@
 #include <QWebEngineSettings>
 #include <cstdio>
 #include <cstdlib>
+#include <dbus/dbus.h>
 #include <nss.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +82,31 @@ void startCertificateStoreInMemory()
     }
 }
 
+// Where no session bus answers, libdbus starts one at the first connection ("autolaunch" with
+// dbus-x11's dbus-launch): a bus that writes under HOME and outlives the program. libdbus reads
+// the session bus's address once a process, at its first connection; here it reads one where
+// nothing answers, and the environment is as it was again for the programs the program starts.
+void keepSessionBusFromStarting()
+{
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    // libdbus's other place for the bus: a socket of the user's in the runtime folder.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat bus;
+    if (!runtime.isEmpty() && lstat(runtime + "/bus", &bus) == 0 && S_ISSOCK(bus.st_mode)
+        && bus.st_uid == getuid())
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null");
+    DBusError error;
+    dbus_error_init(&error);
+    if (DBusConnection *connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error)) {
+        dbus_connection_close(connection);
+        dbus_connection_unref(connection);
+    }
+    dbus_error_free(&error);
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
 } // namespace
 
 bool softwareRasterizerOnly()
@@ -144,6 +170,7 @@ void prepareEngine()
     qAddPostRoutine(removeLeftovers);
     std::atexit(removeLeftovers);
     startCertificateStoreInMemory();
+    keepSessionBusFromStarting();
 
     if (geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -15,8 +15,8 @@ namespace host::browser {
 // start, turns the sandbox off and says so on stderr. Where the machine draws OpenGL only in
 // software, the page area is drawn by Qt Quick's software renderer. So that a run leaves nothing
 // behind: the engine's certificate store lives in memory where the user has no NSS database,
-// and what the engine makes for the run goes again when the QApplication ends (or the process
-// exits).
+// no session bus is started for the process where none answers, and what the engine makes for
+// the run goes again when the QApplication ends (or the process exits).
 void prepareEngine();
 
 // Whether OpenGL is drawn in software only here: Mesa told so (LIBGL_ALWAYS_SOFTWARE), or no
