@@ -27,6 +27,9 @@ test_packages=(
     weston
     # the accessibility test: a session bus, the accessibility bus and Python's reader of it
     dbus-bin at-spi2-core python3-pyatspi
+    # libdbus's own session bus where none answers (dbus-launch), which the program must not
+    # start: the no-bus cases of tst_nowrites have a point only where it could
+    dbus-x11
     # the accessibility test's and the benchmarks' scripts
     python3
     # the format check
