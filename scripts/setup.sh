@@ -12,6 +12,8 @@ run_packages=(
     # build
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-svg-dev libgl-dev libxcb1-dev
+    # the start-up of the engine's certificate store and of the session bus (libnss3, libdbus-1)
+    libnss3-dev libdbus-1-dev
     # run: the engine's helper process and resources come with libqt6webenginecore6
     libqt6webenginecore6-bin qt6-qpa-plugins fonts-dejavu-core fonts-liberation
     # a Wayland session's own platform, rather than X11 through XWayland
@@ -27,6 +29,9 @@ test_packages=(
     weston
     # the accessibility test: a session bus, the accessibility bus and Python's reader of it
     dbus-bin at-spi2-core python3-pyatspi
+    # libdbus's own session bus where none answers (dbus-launch), which the program must not
+    # start: the no-bus cases of tst_nowrites have a point only where it could
+    dbus-x11
     # the accessibility test's and the benchmarks' scripts
     python3
     # the format check

@@ -4,11 +4,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QQuickWindow>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <cstdio>
+#include <cstdlib>
+#include <dbus/dbus.h>
+#include <nss.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -26,6 +31,80 @@ void appendChromiumFlags(const QByteArray &flags)
             all += (all.isEmpty() ? "" : " ") + flag;
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", all);
+}
+
+// The engine's folder for this run, and folders it makes itself (deepest first, removed only
+// while empty): taken away once the engine has ended.
+QString &scratchFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QStringList &emptyFoldersAtEnd()
+{
+    static QStringList folders;
+    return folders;
+}
+
+void removeLeftovers()
+{
+    // Only a folder of this user's, never what a link there points to.
+    struct stat scratch;
+    const QByteArray path = QFile::encodeName(scratchFolder());
+    if (!path.isEmpty() && lstat(path.constData(), &scratch) == 0 && S_ISDIR(scratch.st_mode)
+        && scratch.st_uid == geteuid())
+        QDir(scratchFolder()).removeRecursively();
+    for (const QString &folder : std::as_const(emptyFoldersAtEnd()))
+        QDir().rmdir(folder);
+}
+
+// At its first secure connection Chromium opens the NSS certificate database in $HOME/.pki/nssdb
+// (the temp folder without a HOME), and where the user has none it makes the folder and a new
+// database in it. Where there is none NSS starts here without a database, as Chromium starts it
+// itself where it cannot make that folder; Chromium's own start then opens none. It still makes
+// the folder beforehand, with nothing in it, and that goes again at the end.
+void startCertificateStoreInMemory()
+{
+    const QString home
+        = qEnvironmentVariableIsEmpty("HOME") ? QDir::tempPath() : qEnvironmentVariable("HOME");
+    const QString pki = home + QStringLiteral("/.pki");
+    const QString database = pki + QStringLiteral("/nssdb");
+    // The user's own certificates (the legacy database of older NSS as well) stay in use.
+    if (QFileInfo::exists(database + QStringLiteral("/cert9.db"))
+        || QFileInfo::exists(database + QStringLiteral("/cert8.db")))
+        return;
+    if (NSS_NoDB_Init(nullptr) != SECSuccess)
+        return;
+    for (const QString &folder : {database, pki}) {
+        if (!QFileInfo::exists(folder))
+            emptyFoldersAtEnd() << folder;
+    }
+}
+
+// Where no session bus answers, libdbus starts one at the first connection ("autolaunch" with
+// dbus-x11's dbus-launch): a bus that writes under HOME and outlives the program. libdbus reads
+// the session bus's address once a process, at its first connection; here it reads one where
+// nothing answers, and the environment is as it was again for the programs the program starts.
+void keepSessionBusFromStarting()
+{
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    // libdbus's other place for the bus: a socket of the user's in the runtime folder.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat bus;
+    if (!runtime.isEmpty() && lstat(runtime + "/bus", &bus) == 0 && S_ISSOCK(bus.st_mode)
+        && bus.st_uid == getuid())
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null");
+    DBusError error;
+    dbus_error_init(&error);
+    if (DBusConnection *connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error)) {
+        dbus_connection_close(connection);
+        dbus_connection_unref(connection);
+    }
+    dbus_error_free(&error);
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 } // namespace
@@ -85,6 +164,13 @@ void prepareEngine()
         qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
     if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE"))
         qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    // Qt runs its clean-up routines in the reverse order of their addition: added before the
+    // engine adds its own, this one runs after the engine has ended and closed its files. An
+    // exit() on the way (the display gone at the end of a session) still removes them.
+    qAddPostRoutine(removeLeftovers);
+    std::atexit(removeLeftovers);
+    startCertificateStoreInMemory();
+    keepSessionBusFromStarting();
 
     if (geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -109,6 +195,18 @@ QWebEngineProfile *profile()
         // A page may ask to capture the screen, as it may ask for the camera: the user decides.
         settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
         settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+        // Off the record the engine still keeps files in the profile's storage path (its Web SQL
+        // databases), by default in the user's data folder: in a folder of the temp folder
+        // instead, of this run only. The engine makes it when a page first keeps something, most
+        // runs never; its name is one nobody else can know beforehand.
+        if (scratchFolder().isEmpty()) {
+            QRandomGenerator *random = QRandomGenerator::system();
+            scratchFolder() = QStringLiteral("%1/%2-%3%4")
+                                  .arg(QDir::tempPath(), QCoreApplication::applicationName())
+                                  .arg(random->generate64(), 16, 16, QLatin1Char('0'))
+                                  .arg(random->generate64(), 16, 16, QLatin1Char('0'));
+        }
+        theProfile->setPersistentStoragePath(scratchFolder());
         // The engine makes its download folder when a download starts; every download goes
         // where the user chose, so the default is a folder that is there already.
         theProfile->setDownloadPath(existingDownloadFolder());

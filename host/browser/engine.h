@@ -13,7 +13,10 @@ namespace host::browser {
 // the end-to-end tests and the benchmarks do): it shares OpenGL contexts, quiets Chromium's
 // background network traffic and, only when running as root, where Chromium's sandbox cannot
 // start, turns the sandbox off and says so on stderr. Where the machine draws OpenGL only in
-// software, the page area is drawn by Qt Quick's software renderer.
+// software, the page area is drawn by Qt Quick's software renderer. So that a run leaves nothing
+// behind: the engine's certificate store lives in memory where the user has no NSS database,
+// no session bus is started for the process where none answers, and what the engine makes for
+// the run goes again when the QApplication ends (or the process exits).
 void prepareEngine();
 
 // Whether OpenGL is drawn in software only here: Mesa told so (LIBGL_ALWAYS_SOFTWARE), or no
@@ -21,8 +24,9 @@ void prepareEngine();
 bool softwareRasterizerOnly();
 
 // The one engine profile of this process, made on first use and owned by the application. It is
-// off the record: cookies, cache and storage live in memory only, so the program writes nothing
-// and two copies of it never share a profile on disk. Needs the QApplication.
+// off the record: cookies, cache and storage live in memory, the few files the engine still
+// keeps (Web SQL databases) in a temporary folder of the run's own, gone at its end, so the
+// program leaves nothing and two copies of it never share a profile. Needs the QApplication.
 QWebEngineProfile *profile();
 
 // Once per process, after its first page has loaded: gives the C library's free heap back to
