@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScreen>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -70,8 +71,15 @@ void Downloads::onDownloadRequested(QWebEngineDownloadRequest *download)
         download->setSavePageFormat(QWebEngineDownloadRequest::SingleHtmlSaveFormat);
     download->accept();
 
-    auto *window = new DownloadWindow(download, m_dialogs);
+    auto *window = new DownloadWindow(download, m_dialogs, owner);
     m_windows.removeAll(nullptr);
+    // Below the newest one where the screen has room, so that one does not hide another.
+    if (!m_windows.isEmpty()) {
+        const QRect last = m_windows.last()->frameGeometry();
+        const QRect below(QPoint(last.left(), last.bottom() + 1), last.size());
+        if (m_windows.last()->screen()->availableGeometry().contains(below))
+            window->move(below.topLeft());
+    }
     m_windows << window;
     window->show();
     emit downloadWindowOpened(window);

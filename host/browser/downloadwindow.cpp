@@ -10,11 +10,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
+#include <QWindow>
 
 namespace host::browser {
 
-DownloadWindow::DownloadWindow(QWebEngineDownloadRequest *download, BrowserDialogs &dialogs)
+DownloadWindow::DownloadWindow(
+    QWebEngineDownloadRequest *download, BrowserDialogs &dialogs, QWidget *owner)
     : m_download(download)
+    , m_owner(owner ? owner->window() : nullptr)
     , m_file(new QLabel(this))
     , m_progress(new QProgressBar(this))
     , m_state(new QLabel(this))
@@ -22,7 +25,7 @@ DownloadWindow::DownloadWindow(QWebEngineDownloadRequest *download, BrowserDialo
     , m_openFolder(new QPushButton(QStringLiteral("Open folder"), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlag(Qt::Window);
+    setWindowFlag(Qt::Dialog);
     setWindowTitle(QStringLiteral("Download: %1").arg(download->downloadFileName()));
     m_file->setTextFormat(Qt::PlainText);
     m_file->setText(QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
@@ -51,6 +54,15 @@ DownloadWindow::DownloadWindow(QWebEngineDownloadRequest *download, BrowserDialo
     connect(download, &QWebEngineDownloadRequest::totalBytesChanged, this, &DownloadWindow::update);
     connect(download, &QWebEngineDownloadRequest::stateChanged, this, &DownloadWindow::update);
     update();
+}
+
+void DownloadWindow::showEvent(QShowEvent *event)
+{
+    // Set before the window manager sees the window, which keeps a window's transients above it:
+    // behind a maximized window and with no taskbar, the user would never find it again.
+    if (m_owner && m_owner->windowHandle())
+        windowHandle()->setTransientParent(m_owner->windowHandle());
+    QWidget::showEvent(event);
 }
 
 QString DownloadWindow::stateText() const

@@ -16,23 +16,29 @@ class BrowserDialogs;
 
 // One download's progress: its file, a progress bar with the bytes, Cancel while it runs and
 // Open folder, and what became of it (done, failed, cancelled). Closing it does not stop the
-// download; Cancel does, and leaves no partial file.
+// download; Cancel does, and leaves no partial file. It stands in front of the window whose page
+// started it (owner), as that window's dialogs do, without being owned by it: a page window may
+// close while its download goes on.
 class DownloadWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    DownloadWindow(QWebEngineDownloadRequest *download, BrowserDialogs &dialogs);
+    DownloadWindow(QWebEngineDownloadRequest *download, BrowserDialogs &dialogs, QWidget *owner);
 
     QString stateText() const;
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *openFolderButton() const { return m_openFolder; }
     QProgressBar *progressBar() const { return m_progress; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void update();
 
     QPointer<QWebEngineDownloadRequest> m_download;
+    QPointer<QWidget> m_owner;
     QLabel *m_file;
     QProgressBar *m_progress;
     QLabel *m_state;

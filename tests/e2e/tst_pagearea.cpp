@@ -11,6 +11,7 @@
 #include "tests/support/httpserver.h"
 #include "tests/support/pagearea.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/xwindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -41,6 +42,7 @@ using host::browser::PageWindow;
 using host::browser::PageWindows;
 using host::browser::QtWebBrowser;
 using testsupport::HttpServer;
+namespace x11 = testsupport::x11;
 
 namespace {
 
@@ -73,6 +75,7 @@ private slots:
     void download_data();
     void download();
     void downloadCancelledLeavesNoFile();
+    void downloadWindowStaysInFront();
     void pdfShowsInTheViewer();
 
     void signIn_data();
@@ -390,6 +393,63 @@ void tst_PageArea::downloadCancelledLeavesNoFile()
     m_server.release("/files/big.bin");
     QTRY_VERIFY_WITH_TIMEOUT(
         QDir(m_dir.path()).entryList({"big*", "*.crdownload"}, QDir::Files).isEmpty(), Timeout);
+}
+
+void tst_PageArea::downloadWindowStaysInFront()
+{
+    HttpServer::Response big;
+    big.contentType = "application/octet-stream";
+    big.body = QByteArray(200000, 'y');
+    big.hold = true;
+    big.sendFirst = 50000;
+    m_server.setResponse("/files/big.bin", big);
+    m_server.setPage(
+        "/downloads.html", "Downloads", clickPage("<a id=it href='/files/big.bin'>big</a>"));
+    // As the main window is: maximized, and no taskbar to find another window by.
+    m_window->showMaximized();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        x11::atoms(m_window->winId(), "_NET_WM_STATE").contains("_NET_WM_STATE_MAXIMIZED_VERT"),
+        Timeout);
+    load("/downloads.html", "Downloads");
+    QVERIFY(m_area->drawn("it"));
+
+    const auto inFront = [this](const QWidget *window) {
+        const QList<WId> order = x11::stacking();
+        return order.indexOf(window->winId()) > order.indexOf(m_window->winId());
+    };
+    const auto uncovered = [this](const QPoint &onScreen) {
+        for (const QWidget *window : m_host->downloads().windows()) {
+            if (x11::frameGeometry(window->winId()).contains(onScreen))
+                return false;
+        }
+        return true;
+    };
+    const QPoint link = input()->mapToGlobal(centreOf("it"));
+    const QPoint page = m_window->mapToGlobal(QPoint(20, m_window->height() - 20));
+    for (int n = 1; n <= 2; ++n) {
+        m_dialogs->saveAnswers.push_back(m_dir.filePath(QStringLiteral("front-%1.bin").arg(n)));
+        QVERIFY(uncovered(link));
+        x11::click(link);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), n, Timeout);
+        const WId opened = m_host->downloads().windows().last()->winId();
+        QTRY_VERIFY_WITH_TIMEOUT(x11::stacking().contains(opened), Timeout);
+        QVERIFY(inFront(m_host->downloads().windows().last()));
+        if (n == 2) { // and the first one is not hidden behind the second
+            const QList<DownloadWindow *> windows = m_host->downloads().windows();
+            QVERIFY(!x11::frameGeometry(windows[0]->winId())
+                         .intersects(x11::frameGeometry(windows[1]->winId())));
+        }
+
+        // The user goes back to the page while it runs: the window stays in front of it.
+        QVERIFY(uncovered(page));
+        x11::click(page);
+        QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), m_window->winId(), Timeout);
+        for (const QWidget *window : m_host->downloads().windows())
+            QVERIFY(inFront(window));
+    }
+    for (const DownloadWindow *window : m_host->downloads().windows())
+        QVERIFY(window->stateText().startsWith("Downloading"));
+    m_server.release("/files/big.bin");
 }
 
 void tst_PageArea::pdfShowsInTheViewer()
