@@ -102,9 +102,13 @@ void key(const QString &keys)
 
 void click(const QPoint &onScreen)
 {
+    // --sync waits for the pointer to move, for good when it is already there: a step aside
+    // first.
     run(QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onScreen.x()),
-            QString::number(onScreen.y()), QStringLiteral("click"), QStringLiteral("1")});
+        {QStringLiteral("mousemove"), QString::number(onScreen.x() + 1),
+            QString::number(onScreen.y()), QStringLiteral("mousemove"), QStringLiteral("--sync"),
+            QString::number(onScreen.x()), QString::number(onScreen.y()), QStringLiteral("click"),
+            QStringLiteral("1")});
 }
 
 bool windowManagerRunning()
