@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -21,8 +22,9 @@ DownloadWindow::DownloadWindow(
     , m_file(new QLabel(this))
     , m_progress(new QProgressBar(this))
     , m_state(new QLabel(this))
-    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
     , m_openFolder(new QPushButton(QStringLiteral("Open folder"), this))
+    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_close(new QPushButton(QStringLiteral("Close"), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Dialog);
@@ -39,6 +41,8 @@ DownloadWindow::DownloadWindow(
     buttons->addStretch();
     buttons->addWidget(m_openFolder);
     buttons->addWidget(m_cancel);
+    buttons->addWidget(m_close);
+    m_close->hide();
     layout->addLayout(buttons);
     resize(460, sizeHint().height());
 
@@ -49,6 +53,7 @@ DownloadWindow::DownloadWindow(
         if (m_download)
             m_download->cancel();
     });
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(
         download, &QWebEngineDownloadRequest::receivedBytesChanged, this, &DownloadWindow::update);
     connect(download, &QWebEngineDownloadRequest::totalBytesChanged, this, &DownloadWindow::update);
@@ -63,6 +68,24 @@ void DownloadWindow::showEvent(QShowEvent *event)
     if (m_owner && m_owner->windowHandle())
         windowHandle()->setTransientParent(m_owner->windowHandle());
     QWidget::showEvent(event);
+}
+
+void DownloadWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Not while it runs: a stray Esc must not cost the user a download under way, nor its
+    // window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !running()) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool DownloadWindow::running() const
+{
+    return m_download
+        && (m_download->state() == QWebEngineDownloadRequest::DownloadRequested
+            || m_download->state() == QWebEngineDownloadRequest::DownloadInProgress);
 }
 
 QString DownloadWindow::stateText() const
@@ -104,7 +127,14 @@ void DownloadWindow::update()
         m_state->setText(QStringLiteral("Failed: %1").arg(m_download->interruptReasonString()));
         break;
     }
+    if (!m_close->isHidden())
+        return;
+    const bool focusOnCancel = m_cancel->hasFocus();
     m_cancel->setEnabled(false);
+    m_cancel->hide();
+    m_close->show();
+    if (focusOnCancel || !focusWidget())
+        m_close->setFocus();
 }
 
 } // namespace host::browser

@@ -15,10 +15,10 @@ namespace host::browser {
 class BrowserDialogs;
 
 // One download's progress: its file, a progress bar with the bytes, Cancel while it runs and
-// Open folder, and what became of it (done, failed, cancelled). Closing it does not stop the
-// download; Cancel does, and leaves no partial file. It stands in front of the window whose page
-// started it (owner), as that window's dialogs do, without being owned by it: a page window may
-// close while its download goes on.
+// Open folder, and what became of it (done, failed, cancelled); then Close, or Esc. Closing it
+// does not stop the download; Cancel does, and leaves no partial file. It stands in front of the
+// window whose page started it (owner), as that window's dialogs do, without being owned by it:
+// a page window may close while its download goes on.
 class DownloadWindow : public QWidget
 {
     Q_OBJECT
@@ -28,13 +28,16 @@ public:
 
     QString stateText() const;
     QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *closeButton() const { return m_close; }
     QPushButton *openFolderButton() const { return m_openFolder; }
     QProgressBar *progressBar() const { return m_progress; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool running() const;
     void update();
 
     QPointer<QWebEngineDownloadRequest> m_download;
@@ -42,8 +45,10 @@ private:
     QLabel *m_file;
     QProgressBar *m_progress;
     QLabel *m_state;
-    QPushButton *m_cancel;
+    // In the order of the keyboard, which is the order on the screen.
     QPushButton *m_openFolder;
+    QPushButton *m_cancel;
+    QPushButton *m_close;
 };
 
 } // namespace host::browser

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QNetworkProxy>
 #include <QPointer>
@@ -76,6 +77,8 @@ private slots:
     void download();
     void downloadCancelledLeavesNoFile();
     void downloadWindowStaysInFront();
+    void downloadWindowCloses_data();
+    void downloadWindowCloses();
     void pdfShowsInTheViewer();
 
     void signIn_data();
@@ -450,6 +453,70 @@ void tst_PageArea::downloadWindowStaysInFront()
     for (const DownloadWindow *window : m_host->downloads().windows())
         QVERIFY(window->stateText().startsWith("Downloading"));
     m_server.release("/files/big.bin");
+}
+
+void tst_PageArea::downloadWindowCloses_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "Escape";
+    QTest::newRow("Close button") << "Close";
+}
+
+void tst_PageArea::downloadWindowCloses()
+{
+    QFETCH(QString, how);
+    HttpServer::Response slow;
+    slow.contentType = "application/octet-stream";
+    slow.body = QByteArray(200000, 'y');
+    slow.hold = true;
+    slow.sendFirst = 50000;
+    m_server.setResponse("/files/slow.bin", slow);
+    m_server.setPage(
+        "/downloads.html", "Downloads", clickPage("<a id=it href='/files/slow.bin'>slow</a>"));
+    load("/downloads.html", "Downloads");
+    const QString target = m_dir.filePath("closes-" + how);
+    QFile::remove(target);
+    m_dialogs->saveAnswers.push_back(target);
+    click("it");
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
+    QPointer<DownloadWindow> window = m_host->downloads().windows().first();
+    QTRY_VERIFY_WITH_TIMEOUT(window->stateText().startsWith("Downloading"), Timeout);
+    const auto button = [&window](const QString &text) -> QPushButton * {
+        for (QPushButton *each : window->findChildren<QPushButton *>()) {
+            if (each->text() == text && each->isVisible())
+                return each;
+        }
+        return nullptr;
+    };
+    // The user turns to it, clicking into it.
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    x11::click(window->mapToGlobal(QPoint(window->width() / 2, 4)));
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Timeout);
+
+    // While it runs there is Cancel and no Close, and Esc neither closes it nor stops it.
+    QVERIFY(button("Cancel"));
+    QVERIFY(!button("Close"));
+    QWidget *focused = QApplication::focusWidget();
+    x11::key("Escape");
+    x11::key("Tab"); // once the focus has moved, the Esc before it has been handled
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != focused, Timeout);
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->stateText().startsWith("Downloading"));
+
+    m_server.release("/files/slow.bin");
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        window->stateText().startsWith("Done"), qPrintable(window->stateText()), Timeout);
+    QVERIFY(!button("Cancel"));
+    QPushButton *close = button("Close");
+    QVERIFY(close);
+    if (how == "Escape")
+        x11::key("Escape");
+    else
+        x11::click(close->mapToGlobal(close->rect().center()));
+    QTRY_VERIFY_WITH_TIMEOUT(!window, Timeout);
+    QCOMPARE(m_host->downloads().windows().size(), 0);
+    QCOMPARE(QFileInfo(target).size(), slow.body.size());
 }
 
 void tst_PageArea::pdfShowsInTheViewer()
