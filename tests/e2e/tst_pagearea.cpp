@@ -79,6 +79,8 @@ private slots:
     void downloadWindowStaysInFront();
     void downloadWindowCloses_data();
     void downloadWindowCloses();
+    void downloadName_data();
+    void downloadName();
     void pdfShowsInTheViewer();
 
     void signIn_data();
@@ -517,6 +519,113 @@ void tst_PageArea::downloadWindowCloses()
     QTRY_VERIFY_WITH_TIMEOUT(!window, Timeout);
     QCOMPARE(m_host->downloads().windows().size(), 0);
     QCOMPARE(QFileInfo(target).size(), slow.body.size());
+}
+
+void tst_PageArea::downloadName_data()
+{
+    QTest::addColumn<QString>("how"); // link, savelink
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("disposition");
+    QTest::addColumn<QString>("name"); // proposed, and saved under
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // 4 bytes, 2 UTF-16 units
+    const auto encoded = [](const QString &name) {
+        return "attachment; filename*=UTF-8''" + QUrl::toPercentEncoding(name);
+    };
+    // The file system takes 255 bytes of UTF-8, less the 9 of ".download" that the engine adds
+    // while it runs; the name keeps its extension and its characters whole.
+    QTest::newRow("300 characters")
+        << "link"
+        << "/files/long" << QByteArray("text/plain") << encoded(QString(296, 'a') + ".txt")
+        << QString(242, 'a') + ".txt";
+    QTest::newRow("two bytes each")
+        << "link"
+        << "/files/long" << QByteArray("text/plain") << encoded(QString(200, QChar(0xE9)) + ".txt")
+        << QString(121, QChar(0xE9)) + ".txt";
+    QTest::newRow("four bytes each")
+        << "link"
+        << "/files/long" << QByteArray("text/plain") << encoded(emoji.repeated(70) + ".txt")
+        << emoji.repeated(60) + ".txt";
+    // x and a combining accent, which has no composed form: 3 bytes
+    const QString accented = QStringLiteral("x\u0301");
+    QTest::newRow("accents that combine")
+        << "link"
+        << "/files/long" << QByteArray("text/plain") << encoded(accented.repeated(100) + ".txt")
+        << accented.repeated(80) + ".txt";
+    QTest::newRow("two-part extension")
+        << "link"
+        << "/files/long" << QByteArray("application/gzip") << encoded(QString(300, 'b') + ".tar.gz")
+        << QString(239, 'b') + ".tar.gz";
+    QTest::newRow("246 bytes as they are")
+        << "link"
+        << "/files/long" << QByteArray("text/plain") << encoded(QString(242, 'c') + ".txt")
+        << QString(242, 'c') + ".txt";
+    QTest::newRow("247 bytes") << "link"
+                               << "/files/long" << QByteArray("text/plain")
+                               << encoded(QString(243, 'c') + ".txt") << QString(242, 'c') + ".txt";
+    // A name without an extension gets the one of the type the server sent.
+    QTest::newRow("save link of a page")
+        << "savelink"
+        << "/p" << QByteArray("text/html; charset=utf-8") << QByteArray() << "p.html";
+    QTest::newRow("a PDF without extension")
+        << "link"
+        << "/report" << QByteArray("application/pdf") << QByteArray("attachment") << "report.pdf";
+    QTest::newRow("bytes of no type")
+        << "link"
+        << "/blob" << QByteArray("application/octet-stream") << QByteArray() << "blob";
+    QTest::newRow("an extension of its own")
+        << "savelink"
+        << "/notes.v2" << QByteArray("text/html") << QByteArray() << "notes.v2";
+}
+
+void tst_PageArea::downloadName()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, disposition);
+    QFETCH(QString, name);
+    HttpServer::Response file;
+    file.contentType = contentType;
+    file.body = "the file's bytes";
+    if (!disposition.isEmpty())
+        file.headers.append({"Content-Disposition", disposition});
+    m_server.setResponse(path, file);
+    m_server.setPage("/downloads.html", "Downloads",
+        clickPage(QStringLiteral("<a id=it href='%1'>file</a>").arg(path)));
+    load("/downloads.html", "Downloads");
+
+    const QString target = m_dir.filePath(name);
+    QFile::remove(target);
+    m_dialogs->saveAnswers.push_back(target);
+    if (how == "link") {
+        click("it");
+    } else {
+        click("it", Qt::RightButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_browser->view()->findChildren<QMenu *>().isEmpty(), Timeout);
+        QMenu *menu = nullptr;
+        QAction *save = nullptr;
+        for (QMenu *each : m_browser->view()->findChildren<QMenu *>()) {
+            for (QAction *action : each->actions()) {
+                if (action->text().contains("Save link", Qt::CaseInsensitive)) {
+                    menu = each;
+                    save = action;
+                }
+            }
+        }
+        QVERIFY(save);
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(save).center());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->asked.size(), 1, Timeout);
+    QCOMPARE(m_dialogs->asked.first(),
+        "save " + QDir(host::browser::existingDownloadFolder()).filePath(name));
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_host->downloads().windows().first()->stateText().startsWith("Done"),
+        qPrintable(m_host->downloads().windows().first()->stateText()), Timeout);
+    QFile saved(target);
+    QVERIFY2(saved.open(QIODevice::ReadOnly), qPrintable(target));
+    QCOMPARE(saved.readAll(), file.body);
 }
 
 void tst_PageArea::pdfShowsInTheViewer()
