@@ -47,8 +47,11 @@ DownloadWindow::DownloadWindow(
     resize(460, sizeHint().height());
 
     const QString folder = download->downloadDirectory();
-    connect(m_openFolder, &QPushButton::clicked, this,
-        [&dialogs, folder] { dialogs.openFolder(folder); });
+    connect(m_openFolder, &QPushButton::clicked, this, [this, &dialogs, folder] {
+        if (!dialogs.openFolder(folder))
+            dialogs.inform(this, QStringLiteral("Open folder"),
+                QStringLiteral("No file manager was found to show the folder %1.").arg(folder));
+    });
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_download)
             m_download->cancel();

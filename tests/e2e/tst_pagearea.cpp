@@ -6,6 +6,7 @@
 #include "host/browser/downloadwindow.h"
 #include "host/browser/engine.h"
 #include "host/browser/pagewindow.h"
+#include "host/browser/qtbrowserdialogs.h"
 #include "host/browser/qtwebbrowser.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
@@ -23,6 +24,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -81,6 +84,9 @@ private slots:
     void downloadWindowCloses();
     void downloadName_data();
     void downloadName();
+    void openFolder_data();
+    void openFolder();
+    void desktopOpensFolders();
     void pdfShowsInTheViewer();
 
     void signIn_data();
@@ -626,6 +632,73 @@ void tst_PageArea::downloadName()
     QFile saved(target);
     QVERIFY2(saved.open(QIODevice::ReadOnly), qPrintable(target));
     QCOMPARE(saved.readAll(), file.body);
+}
+
+void tst_PageArea::openFolder_data()
+{
+    QTest::addColumn<bool>("fileManager");
+    QTest::newRow("with a file manager") << true;
+    QTest::newRow("without a file manager: a box says so") << false;
+}
+
+void tst_PageArea::openFolder()
+{
+    QFETCH(bool, fileManager);
+    HttpServer::Response file;
+    file.contentType = "application/zip";
+    file.body = "zipped";
+    m_server.setResponse("/files/folder.zip", file);
+    m_server.setPage(
+        "/downloads.html", "Downloads", clickPage("<a id=it href='/files/folder.zip'>file</a>"));
+    load("/downloads.html", "Downloads");
+    m_dialogs->saveAnswers.push_back(m_dir.filePath("folder.zip"));
+    m_dialogs->openFolderFails = !fileManager;
+    click("it");
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
+    DownloadWindow *window = m_host->downloads().windows().first();
+    QTRY_VERIFY_WITH_TIMEOUT(window->stateText().startsWith("Done"), Timeout);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QPushButton *open = window->openFolderButton();
+    x11::click(open->mapToGlobal(open->rect().center()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->openedFolders, QStringList {m_dir.path()}, Timeout);
+    const QStringList told = m_dialogs->asked.filter(QRegularExpression("^inform "));
+    if (fileManager) {
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(" | ")));
+    } else {
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith("inform Open folder|No file manager")
+                && told.first().contains(m_dir.path()),
+            qPrintable(told.first()));
+    }
+}
+
+void tst_PageArea::desktopOpensFolders()
+{
+    // The desktop's implementation says whether a launcher took the folder, which needs PATH:
+    // first one with no launcher on it (Qt keeps the launcher it found once), then one with
+    // a stand-in for xdg-open that notes what it was given.
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&path] { qputenv("PATH", path); });
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    host::browser::QtBrowserDialogs desktop;
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Unable to detect a launcher"));
+    QVERIFY(!desktop.openFolder(m_dir.path()));
+
+    const QString noted = bin.filePath("opened");
+    QFile launcher(bin.filePath("xdg-open"));
+    QVERIFY(launcher.open(QIODevice::WriteOnly));
+    launcher.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n").arg(noted).toUtf8());
+    launcher.close();
+    QVERIFY(launcher.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QVERIFY(desktop.openFolder(m_dir.path()));
+    const auto given = [&noted] {
+        QFile file(noted);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(
+        given(), QUrl::fromLocalFile(m_dir.path()).toEncoded() + "\n", Timeout);
 }
 
 void tst_PageArea::pdfShowsInTheViewer()
