@@ -19,6 +19,7 @@ DownloadWindow::DownloadWindow(
     QWebEngineDownloadRequest *download, BrowserDialogs &dialogs, QWidget *owner)
     : m_download(download)
     , m_owner(owner ? owner->window() : nullptr)
+    , m_path(QDir(download->downloadDirectory()).filePath(download->downloadFileName()))
     , m_file(new QLabel(this))
     , m_progress(new QProgressBar(this))
     , m_state(new QLabel(this))
@@ -30,7 +31,10 @@ DownloadWindow::DownloadWindow(
     setWindowFlag(Qt::Dialog);
     setWindowTitle(QStringLiteral("Download: %1").arg(download->downloadFileName()));
     m_file->setTextFormat(Qt::PlainText);
-    m_file->setText(QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
+    // A long path is shown elided to the window's width, not widening the window past the
+    // screen and its buttons with it.
+    m_file->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_file->setToolTip(m_path);
     m_state->setTextFormat(Qt::PlainText);
 
     auto *layout = new QVBoxLayout(this);
@@ -71,6 +75,12 @@ void DownloadWindow::showEvent(QShowEvent *event)
     if (m_owner && m_owner->windowHandle())
         windowHandle()->setTransientParent(m_owner->windowHandle());
     QWidget::showEvent(event);
+}
+
+void DownloadWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_file->setText(m_file->fontMetrics().elidedText(m_path, Qt::ElideMiddle, m_file->width()));
 }
 
 void DownloadWindow::keyPressEvent(QKeyEvent *event)

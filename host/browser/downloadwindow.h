@@ -34,6 +34,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -42,6 +43,7 @@ private:
 
     QPointer<QWebEngineDownloadRequest> m_download;
     QPointer<QWidget> m_owner;
+    QString m_path;
     QLabel *m_file;
     QProgressBar *m_progress;
     QLabel *m_state;

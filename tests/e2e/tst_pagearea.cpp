@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -627,8 +628,16 @@ void tst_PageArea::downloadName()
     QCOMPARE(m_dialogs->asked.first(),
         "save " + QDir(host::browser::existingDownloadFolder()).filePath(name));
     QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
-    QTRY_VERIFY2_WITH_TIMEOUT(m_host->downloads().windows().first()->stateText().startsWith("Done"),
-        qPrintable(m_host->downloads().windows().first()->stateText()), Timeout);
+    DownloadWindow *window = m_host->downloads().windows().first();
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        window->stateText().startsWith("Done"), qPrintable(window->stateText()), Timeout);
+    // However long the name, its window and its Close button are on the screen.
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect screen = window->screen()->availableGeometry();
+    QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(x11::frameGeometry(window->winId())),
+        qPrintable(QStringLiteral("%1 wide").arg(x11::frameGeometry(window->winId()).width())),
+        Timeout);
+    QVERIFY(window->closeButton()->isVisible());
     QFile saved(target);
     QVERIFY2(saved.open(QIODevice::ReadOnly), qPrintable(target));
     QCOMPARE(saved.readAll(), file.body);
