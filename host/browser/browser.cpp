@@ -6,7 +6,7 @@ namespace host::browser {
 
 Browser::Browser(const BrowserContext::Settings &settings, BrowserDialogs &dialogs,
     std::function<void()> endProgram)
-    : m_downloads(dialogs)
+    : m_downloads(dialogs, endProgram)
     , m_context {settings, dialogs, m_downloads, *this, std::move(endProgram)}
     , m_pageWindows(m_context)
 { }

@@ -3,6 +3,7 @@
 #include "host/browser/browserdialogs.h"
 #include "host/browser/downloadwindow.h"
 #include "host/browser/engine.h"
+#include "host/forms/forms.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,8 +70,9 @@ QString fitted(const QString &name, const QString &folder)
 
 } // namespace
 
-Downloads::Downloads(BrowserDialogs &dialogs)
+Downloads::Downloads(BrowserDialogs &dialogs, std::function<void()> endProgram)
     : m_dialogs(dialogs)
+    , m_endProgram(std::move(endProgram))
 { }
 
 Downloads::~Downloads()
@@ -137,6 +139,10 @@ void Downloads::onDownloadRequested(QWebEngineDownloadRequest *download)
             window->move(below.topLeft());
     }
     m_windows << window;
+    connect(window, &DownloadWindow::closed, this, [this, window] {
+        if (!host::anotherWindowShown(window) && m_endProgram)
+            m_endProgram();
+    });
     window->show();
     emit downloadWindowOpened(window);
 }

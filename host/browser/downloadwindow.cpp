@@ -1,7 +1,9 @@
 #include "host/browser/downloadwindow.h"
 
 #include "host/browser/browserdialogs.h"
+#include "host/forms/forms.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +20,7 @@ namespace host::browser {
 DownloadWindow::DownloadWindow(
     QWebEngineDownloadRequest *download, BrowserDialogs &dialogs, QWidget *owner)
     : m_download(download)
+    , m_dialogs(dialogs)
     , m_owner(owner ? owner->window() : nullptr)
     , m_path(QDir(download->downloadDirectory()).filePath(download->downloadFileName()))
     , m_file(new QLabel(this))
@@ -51,9 +54,9 @@ DownloadWindow::DownloadWindow(
     resize(460, sizeHint().height());
 
     const QString folder = download->downloadDirectory();
-    connect(m_openFolder, &QPushButton::clicked, this, [this, &dialogs, folder] {
-        if (!dialogs.openFolder(folder))
-            dialogs.inform(this, QStringLiteral("Open folder"),
+    connect(m_openFolder, &QPushButton::clicked, this, [this, folder] {
+        if (!m_dialogs.openFolder(folder))
+            m_dialogs.inform(this, QStringLiteral("Open folder"),
                 QStringLiteral("No file manager was found to show the folder %1.").arg(folder));
     });
     connect(m_cancel, &QPushButton::clicked, this, [this] {
@@ -92,6 +95,26 @@ void DownloadWindow::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void DownloadWindow::closeEvent(QCloseEvent *event)
+{
+    // The program's last window: the program ends with it, and would take the download along
+    // without a word.
+    if (running() && !host::anotherWindowShown(this)) {
+        if (!m_dialogs.askYesNo(this, QStringLiteral("Download"),
+                QStringLiteral("%1 has not finished downloading, and this is the last window: "
+                               "closing it quits, which stops the download.\n\n"
+                               "Stop the download and quit?")
+                    .arg(m_download->downloadFileName()))) {
+            event->ignore();
+            return;
+        }
+        if (m_download)
+            m_download->cancel();
+    }
+    event->accept();
+    emit closed();
 }
 
 bool DownloadWindow::running() const

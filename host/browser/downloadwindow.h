@@ -32,16 +32,23 @@ public:
     QPushButton *openFolderButton() const { return m_openFolder; }
     QProgressBar *progressBar() const { return m_progress; }
 
+signals:
+    // By the user: its close box, Close or Esc; when it is the last window and its download
+    // still runs, only once the user agreed to stop the download.
+    void closed();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     bool running() const;
     void update();
 
     QPointer<QWebEngineDownloadRequest> m_download;
+    BrowserDialogs &m_dialogs;
     QPointer<QWidget> m_owner;
     QString m_path;
     QLabel *m_file;

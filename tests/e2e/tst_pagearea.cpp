@@ -88,6 +88,7 @@ private slots:
     void openFolder_data();
     void openFolder();
     void desktopOpensFolders();
+    void lastWindowClosedEndsTheProgram();
     void pdfShowsInTheViewer();
 
     void signIn_data();
@@ -708,6 +709,79 @@ void tst_PageArea::desktopOpensFolders()
     };
     QTRY_COMPARE_WITH_TIMEOUT(
         given(), QUrl::fromLocalFile(m_dir.path()).toEncoded() + "\n", Timeout);
+}
+
+void tst_PageArea::lastWindowClosedEndsTheProgram()
+{
+    HttpServer::Response file;
+    file.contentType = "application/zip";
+    file.body = "zipped";
+    m_server.setResponse("/files/last.zip", file);
+    m_server.setPage(
+        "/downloads.html", "Downloads", clickPage("<a id=it href='/files/last.zip'>file</a>"));
+    load("/downloads.html", "Downloads");
+    const auto closeByItsButton = [this] {
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
+        QPointer<DownloadWindow> window = m_host->downloads().windows().first();
+        QTRY_VERIFY_WITH_TIMEOUT(window->stateText().startsWith("Done"), Timeout);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QPushButton *close = window->closeButton();
+        x11::click(close->mapToGlobal(close->rect().center()));
+        QTRY_VERIFY_WITH_TIMEOUT(!window, Timeout);
+    };
+
+    // Another window still shown: the program goes on.
+    m_dialogs->saveAnswers.push_back(m_dir.filePath("last-1.zip"));
+    click("it");
+    closeByItsButton();
+    QCOMPARE(m_area->programEnds, 0);
+
+    // The download window outlived the window whose page started it, as it does when the main
+    // window is closed while it shows: closing it ends the program, which has no window left.
+    m_dialogs->saveAnswers.push_back(m_dir.filePath("last-2.zip"));
+    click("it");
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
+    m_window->hide();
+    closeByItsButton();
+    QTRY_COMPARE_WITH_TIMEOUT(m_area->programEnds, 1, Timeout);
+
+    // The last window while its download runs: its close box asks first, No keeps it.
+    HttpServer::Response big;
+    big.contentType = "application/octet-stream";
+    big.body = QByteArray(200000, 'y');
+    big.hold = true;
+    big.sendFirst = 50000;
+    m_server.setResponse("/files/last.zip", big);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_dialogs->saveAnswers.push_back(m_dir.filePath("last-3.zip"));
+    click("it");
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
+    QPointer<DownloadWindow> window = m_host->downloads().windows().first();
+    QTRY_VERIFY_WITH_TIMEOUT(window->stateText().startsWith("Downloading"), Timeout);
+    m_window->hide();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    x11::click(window->mapToGlobal(QPoint(window->width() / 2, 4)));
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Timeout);
+    m_dialogs->asked.clear();
+    m_dialogs->yesNoAnswers = {false, true};
+    x11::key("alt+F4"); // the window manager's close
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->asked.size(), 1, Timeout);
+    QVERIFY2(m_dialogs->asked.first().startsWith("yesno Download|last-3.zip has not finished"),
+        qPrintable(m_dialogs->asked.first()));
+    QVERIFY(window && window->isVisible());
+    QVERIFY(window->stateText().startsWith("Downloading"));
+    QCOMPARE(m_area->programEnds, 1);
+
+    // Yes stops the download, leaves no partial file, and ends the program.
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Timeout);
+    x11::key("alt+F4");
+    QTRY_VERIFY_WITH_TIMEOUT(!window, Timeout);
+    QCOMPARE(m_dialogs->asked.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_area->programEnds, 2, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QDir(m_dir.path()).entryList({"last-3*"}, QDir::Files).isEmpty(), Timeout);
+    m_server.release("/files/last.zip");
 }
 
 void tst_PageArea::pdfShowsInTheViewer()

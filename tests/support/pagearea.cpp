@@ -32,7 +32,7 @@ bool waitFor(const std::function<bool()> &done, int timeout)
 } // namespace
 
 PageArea::PageArea(const host::browser::BrowserContext::Settings &settings)
-    : host(settings, dialogs, [] {})
+    : host(settings, dialogs, [this] { ++programEnds; })
     , window(new QWidget)
     , browser(host.createPageArea(window))
 {
