@@ -13,8 +13,8 @@ namespace host::browser {
 // Every question the page area's own UI puts to the user: a page's dialogs, sign-in, a
 // certificate or permission decision, where to save a download, which files to upload, the print
 // dialog, and what the user has to be told. The program's implementation shows real dialogs
-// (qtbrowserdialogs.h); tests answer them from a script, so no test waits for a box to appear. Each
-// call returns when answered.
+// (qtbrowserdialogs.h); tests answer them from a script, so no test waits for a box to appear.
+// Each call returns when answered.
 class BrowserDialogs
 {
 public:
