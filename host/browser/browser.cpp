@@ -7,7 +7,7 @@ namespace host::browser {
 Browser::Browser(const BrowserContext::Settings &settings, BrowserDialogs &dialogs,
     std::function<void()> endProgram)
     : m_questions(dialogs)
-    , m_downloads(m_questions)
+    , m_downloads(m_questions, endProgram)
     , m_context {settings, m_questions, m_downloads, *this, std::move(endProgram)}
     , m_pageWindows(m_context)
 { }

@@ -16,7 +16,8 @@ class QtWebBrowser;
 class Browser : public host::WebBrowserFactory, public PageWindowFactory
 {
 public:
-    // endProgram: how the program ends when a page window was its last window.
+    // endProgram: how the program ends when a page window or a download window was its last
+    // window.
     Browser(const BrowserContext::Settings &settings, BrowserDialogs &dialogs,
         std::function<void()> endProgram);
     ~Browser() override;

@@ -12,8 +12,9 @@ namespace host::browser {
 
 // Every question the page area's own UI puts to the user: a page's dialogs, sign-in, a
 // certificate or permission decision, where to save a download, which files to upload, the print
-// dialog. The program's implementation shows real dialogs (qtbrowserdialogs.h); tests answer
-// them from a script, so no test waits for a box to appear. Each call returns when answered.
+// dialog, and what the user has to be told. The program's implementation shows real dialogs
+// (qtbrowserdialogs.h); tests answer them from a script, so no test waits for a box to appear.
+// Each call returns when answered.
 class BrowserDialogs
 {
 public:
@@ -59,8 +60,11 @@ public:
     // cancelled.
     virtual bool print(QWidget *owner, QPrinter &printer) = 0;
 
-    // Shows a folder in the desktop's file manager.
-    virtual void openFolder(const QString &path) = 0;
+    // Shows a folder in the desktop's file manager; false when the desktop has none to show it.
+    virtual bool openFolder(const QString &path) = 0;
+
+    // Tells the user something that needs no answer but OK.
+    virtual void inform(QWidget *owner, const QString &title, const QString &text) = 0;
 };
 
 } // namespace host::browser

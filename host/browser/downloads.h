@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 QT_BEGIN_NAMESPACE
 class QWebEngineDownloadRequest;
@@ -16,13 +17,13 @@ class DownloadWindow;
 
 // The engine's downloads: where each goes is asked (the user's download folder proposed), and
 // each accepted one gets a window with its progress. The windows end with this, that is with
-// the program.
+// the program; closing the program's last window, a download window among them, ends it.
 class Downloads : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit Downloads(BrowserDialogs &dialogs);
+    Downloads(BrowserDialogs &dialogs, std::function<void()> endProgram);
     ~Downloads() override;
 
     // Called by each page area once its engine is there: the engine's profile is made only
@@ -43,6 +44,7 @@ private:
     void onDownloadRequested(QWebEngineDownloadRequest *download);
 
     BrowserDialogs &m_dialogs;
+    std::function<void()> m_endProgram;
     bool m_watching = false;
     QString m_savedPage;
     QList<QPointer<DownloadWindow>> m_windows;

@@ -1,31 +1,43 @@
 #include "host/browser/downloadwindow.h"
 
 #include "host/browser/browserdialogs.h"
+#include "host/forms/forms.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWebEngineDownloadRequest>
+#include <QWindow>
 
 namespace host::browser {
 
-DownloadWindow::DownloadWindow(QWebEngineDownloadRequest *download, BrowserDialogs &dialogs)
+DownloadWindow::DownloadWindow(
+    QWebEngineDownloadRequest *download, BrowserDialogs &dialogs, QWidget *owner)
     : m_download(download)
+    , m_dialogs(dialogs)
+    , m_owner(owner ? owner->window() : nullptr)
+    , m_path(QDir(download->downloadDirectory()).filePath(download->downloadFileName()))
     , m_file(new QLabel(this))
     , m_progress(new QProgressBar(this))
     , m_state(new QLabel(this))
-    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
     , m_openFolder(new QPushButton(QStringLiteral("Open folder"), this))
+    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_close(new QPushButton(QStringLiteral("Close"), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlag(Qt::Window);
+    setWindowFlag(Qt::Dialog);
     setWindowTitle(QStringLiteral("Download: %1").arg(download->downloadFileName()));
     m_file->setTextFormat(Qt::PlainText);
-    m_file->setText(QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
+    // A long path is shown elided to the window's width, not widening the window past the
+    // screen and its buttons with it.
+    m_file->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_file->setToolTip(m_path);
     m_state->setTextFormat(Qt::PlainText);
 
     auto *layout = new QVBoxLayout(this);
@@ -36,21 +48,80 @@ DownloadWindow::DownloadWindow(QWebEngineDownloadRequest *download, BrowserDialo
     buttons->addStretch();
     buttons->addWidget(m_openFolder);
     buttons->addWidget(m_cancel);
+    buttons->addWidget(m_close);
+    m_close->hide();
     layout->addLayout(buttons);
     resize(460, sizeHint().height());
 
     const QString folder = download->downloadDirectory();
-    connect(m_openFolder, &QPushButton::clicked, this,
-        [&dialogs, folder] { dialogs.openFolder(folder); });
+    connect(m_openFolder, &QPushButton::clicked, this, [this, folder] {
+        if (!m_dialogs.openFolder(folder))
+            m_dialogs.inform(this, QStringLiteral("Open folder"),
+                QStringLiteral("No file manager was found to show the folder %1.").arg(folder));
+    });
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_download)
             m_download->cancel();
     });
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(
         download, &QWebEngineDownloadRequest::receivedBytesChanged, this, &DownloadWindow::update);
     connect(download, &QWebEngineDownloadRequest::totalBytesChanged, this, &DownloadWindow::update);
     connect(download, &QWebEngineDownloadRequest::stateChanged, this, &DownloadWindow::update);
     update();
+}
+
+void DownloadWindow::showEvent(QShowEvent *event)
+{
+    // Set before the window manager sees the window, which keeps a window's transients above it:
+    // behind a maximized window and with no taskbar, the user would never find it again.
+    if (m_owner && m_owner->windowHandle())
+        windowHandle()->setTransientParent(m_owner->windowHandle());
+    QWidget::showEvent(event);
+}
+
+void DownloadWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_file->setText(m_file->fontMetrics().elidedText(m_path, Qt::ElideMiddle, m_file->width()));
+}
+
+void DownloadWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Not while it runs: a stray Esc must not cost the user a download under way, nor its
+    // window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !running()) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DownloadWindow::closeEvent(QCloseEvent *event)
+{
+    // The program's last window: the program ends with it, and would take the download along
+    // without a word.
+    if (running() && !host::anotherWindowShown(this)) {
+        if (!m_dialogs.askYesNo(this, QStringLiteral("Download"),
+                QStringLiteral("%1 has not finished downloading, and this is the last window: "
+                               "closing it quits, which stops the download.\n\n"
+                               "Stop the download and quit?")
+                    .arg(m_download->downloadFileName()))) {
+            event->ignore();
+            return;
+        }
+        if (m_download)
+            m_download->cancel();
+    }
+    event->accept();
+    emit closed();
+}
+
+bool DownloadWindow::running() const
+{
+    return m_download
+        && (m_download->state() == QWebEngineDownloadRequest::DownloadRequested
+            || m_download->state() == QWebEngineDownloadRequest::DownloadInProgress);
 }
 
 QString DownloadWindow::stateText() const
@@ -92,7 +163,14 @@ void DownloadWindow::update()
         m_state->setText(QStringLiteral("Failed: %1").arg(m_download->interruptReasonString()));
         break;
     }
+    if (!m_close->isHidden())
+        return;
+    const bool focusOnCancel = m_cancel->hasFocus();
     m_cancel->setEnabled(false);
+    m_cancel->hide();
+    m_close->show();
+    if (focusOnCancel || !focusWidget())
+        m_close->setFocus();
 }
 
 } // namespace host::browser

@@ -76,9 +76,15 @@ bool OpenQuestions::print(QWidget *owner, QPrinter &printer)
     return m_dialogs.print(owner, printer);
 }
 
-void OpenQuestions::openFolder(const QString &path)
+bool OpenQuestions::openFolder(const QString &path)
 {
-    m_dialogs.openFolder(path);
+    return m_dialogs.openFolder(path);
+}
+
+void OpenQuestions::inform(QWidget *owner, const QString &title, const QString &text)
+{
+    const Asking asking(*this, owner);
+    m_dialogs.inform(owner, title, text);
 }
 
 } // namespace host::browser

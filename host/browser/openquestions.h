@@ -27,7 +27,8 @@ public:
     QString saveFileName(QWidget *owner, const QString &proposed) override;
     QStringList chooseFiles(QWidget *owner, bool multiple) override;
     bool print(QWidget *owner, QPrinter &printer) override;
-    void openFolder(const QString &path) override;
+    bool openFolder(const QString &path) override;
+    void inform(QWidget *owner, const QString &title, const QString &text) override;
 
 private:
     class Asking;

@@ -172,9 +172,18 @@ bool QtBrowserDialogs::print(QWidget *owner, QPrinter &printer)
     return box.exec() == QDialog::Accepted;
 }
 
-void QtBrowserDialogs::openFolder(const QString &path)
+bool QtBrowserDialogs::openFolder(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtBrowserDialogs::inform(QWidget *owner, const QString &title, const QString &text)
+{
+    const FocusReturn focus(owner);
+    QMessageBox box(
+        QMessageBox::Information, title, text, QMessageBox::Ok, owner ? owner->window() : nullptr);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 } // namespace host::browser

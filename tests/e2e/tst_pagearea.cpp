@@ -6,6 +6,7 @@
 #include "host/browser/downloadwindow.h"
 #include "host/browser/engine.h"
 #include "host/browser/pagewindow.h"
+#include "host/browser/qtbrowserdialogs.h"
 #include "host/browser/qtwebbrowser.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
@@ -17,12 +18,16 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +80,15 @@ private slots:
     void download_data();
     void download();
     void downloadCancelledLeavesNoFile();
+    void downloadWindowStaysInFront();
+    void downloadWindowCloses_data();
+    void downloadWindowCloses();
+    void downloadName_data();
+    void downloadName();
+    void openFolder_data();
+    void openFolder();
+    void desktopOpensFolders();
+    void lastWindowClosedEndsTheProgram();
     void pdfShowsInTheViewer();
 
     void signIn_data();
@@ -394,6 +408,382 @@ void tst_PageArea::downloadCancelledLeavesNoFile()
     m_server.release("/files/big.bin");
     QTRY_VERIFY_WITH_TIMEOUT(
         QDir(m_dir.path()).entryList({"big*", "*.crdownload"}, QDir::Files).isEmpty(), Timeout);
+}
+
+void tst_PageArea::downloadWindowStaysInFront()
+{
+    HttpServer::Response big;
+    big.contentType = "application/octet-stream";
+    big.body = QByteArray(200000, 'y');
+    big.hold = true;
+    big.sendFirst = 50000;
+    m_server.setResponse("/files/big.bin", big);
+    m_server.setPage(
+        "/downloads.html", "Downloads", clickPage("<a id=it href='/files/big.bin'>big</a>"));
+    // As the main window is: maximized, and no taskbar to find another window by.
+    m_window->showMaximized();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        x11::atoms(m_window->winId(), "_NET_WM_STATE").contains("_NET_WM_STATE_MAXIMIZED_VERT"),
+        Timeout);
+    load("/downloads.html", "Downloads");
+    QVERIFY(m_area->drawn("it"));
+
+    const auto inFront = [this](const QWidget *window) {
+        const QList<WId> order = x11::stacking();
+        return order.indexOf(window->winId()) > order.indexOf(m_window->winId());
+    };
+    const auto uncovered = [this](const QPoint &onScreen) {
+        for (const QWidget *window : m_host->downloads().windows()) {
+            if (x11::frameGeometry(window->winId()).contains(onScreen))
+                return false;
+        }
+        return true;
+    };
+    const QPoint link = input()->mapToGlobal(centreOf("it"));
+    const QPoint page = m_window->mapToGlobal(QPoint(20, m_window->height() - 20));
+    for (int n = 1; n <= 2; ++n) {
+        m_dialogs->saveAnswers.push_back(m_dir.filePath(QStringLiteral("front-%1.bin").arg(n)));
+        QVERIFY(uncovered(link));
+        x11::click(link);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), n, Timeout);
+        const WId opened = m_host->downloads().windows().last()->winId();
+        QTRY_VERIFY_WITH_TIMEOUT(x11::stacking().contains(opened), Timeout);
+        QVERIFY(inFront(m_host->downloads().windows().last()));
+        if (n == 2) { // and the first one is not hidden behind the second
+            const QList<DownloadWindow *> windows = m_host->downloads().windows();
+            QVERIFY(!x11::frameGeometry(windows[0]->winId())
+                         .intersects(x11::frameGeometry(windows[1]->winId())));
+        }
+
+        // The user goes back to the page while it runs: the window stays in front of it.
+        QVERIFY(uncovered(page));
+        x11::click(page);
+        QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), m_window->winId(), Timeout);
+        for (const QWidget *window : m_host->downloads().windows())
+            QVERIFY(inFront(window));
+    }
+    for (const DownloadWindow *window : m_host->downloads().windows())
+        QVERIFY(window->stateText().startsWith("Downloading"));
+    m_server.release("/files/big.bin");
+}
+
+void tst_PageArea::downloadWindowCloses_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "Escape";
+    QTest::newRow("Close button") << "Close";
+}
+
+void tst_PageArea::downloadWindowCloses()
+{
+    QFETCH(QString, how);
+    HttpServer::Response slow;
+    slow.contentType = "application/octet-stream";
+    slow.body = QByteArray(200000, 'y');
+    slow.hold = true;
+    slow.sendFirst = 50000;
+    m_server.setResponse("/files/slow.bin", slow);
+    m_server.setPage(
+        "/downloads.html", "Downloads", clickPage("<a id=it href='/files/slow.bin'>slow</a>"));
+    load("/downloads.html", "Downloads");
+    const QString target = m_dir.filePath("closes-" + how);
+    QFile::remove(target);
+    m_dialogs->saveAnswers.push_back(target);
+    click("it");
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
+    QPointer<DownloadWindow> window = m_host->downloads().windows().first();
+    QTRY_VERIFY_WITH_TIMEOUT(window->stateText().startsWith("Downloading"), Timeout);
+    const auto button = [&window](const QString &text) -> QPushButton * {
+        for (QPushButton *each : window->findChildren<QPushButton *>()) {
+            if (each->text() == text && each->isVisible())
+                return each;
+        }
+        return nullptr;
+    };
+    // The user turns to it, clicking into it.
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    x11::click(window->mapToGlobal(QPoint(window->width() / 2, 4)));
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Timeout);
+
+    // While it runs there is Cancel and no Close, and Esc neither closes it nor stops it.
+    QVERIFY(button("Cancel"));
+    QVERIFY(!button("Close"));
+    QWidget *focused = QApplication::focusWidget();
+    x11::key("Escape");
+    x11::key("Tab"); // once the focus has moved, the Esc before it has been handled
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != focused, Timeout);
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->stateText().startsWith("Downloading"));
+
+    m_server.release("/files/slow.bin");
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        window->stateText().startsWith("Done"), qPrintable(window->stateText()), Timeout);
+    QVERIFY(!button("Cancel"));
+    QPushButton *close = button("Close");
+    QVERIFY(close);
+    if (how == "Escape")
+        x11::key("Escape");
+    else
+        x11::click(close->mapToGlobal(close->rect().center()));
+    QTRY_VERIFY_WITH_TIMEOUT(!window, Timeout);
+    QCOMPARE(m_host->downloads().windows().size(), 0);
+    QCOMPARE(QFileInfo(target).size(), slow.body.size());
+}
+
+void tst_PageArea::downloadName_data()
+{
+    QTest::addColumn<QString>("how"); // link, savelink
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("disposition");
+    QTest::addColumn<QString>("name"); // proposed, and saved under
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // 4 bytes, 2 UTF-16 units
+    const auto encoded = [](const QString &name) {
+        return "attachment; filename*=UTF-8''" + QUrl::toPercentEncoding(name);
+    };
+    // The file system takes 255 bytes of UTF-8, less the 9 of ".download" that the engine adds
+    // while it runs; the name keeps its extension and its characters whole.
+    QTest::newRow("300 characters")
+        << "link"
+        << "/files/long" << QByteArray("text/plain") << encoded(QString(296, 'a') + ".txt")
+        << QString(242, 'a') + ".txt";
+    QTest::newRow("two bytes each")
+        << "link"
+        << "/files/long" << QByteArray("text/plain") << encoded(QString(200, QChar(0xE9)) + ".txt")
+        << QString(121, QChar(0xE9)) + ".txt";
+    QTest::newRow("four bytes each")
+        << "link"
+        << "/files/long" << QByteArray("text/plain") << encoded(emoji.repeated(70) + ".txt")
+        << emoji.repeated(60) + ".txt";
+    // x and a combining accent, which has no composed form: 3 bytes
+    const QString accented = QStringLiteral("x\u0301");
+    QTest::newRow("accents that combine")
+        << "link"
+        << "/files/long" << QByteArray("text/plain") << encoded(accented.repeated(100) + ".txt")
+        << accented.repeated(80) + ".txt";
+    QTest::newRow("two-part extension")
+        << "link"
+        << "/files/long" << QByteArray("application/gzip") << encoded(QString(300, 'b') + ".tar.gz")
+        << QString(239, 'b') + ".tar.gz";
+    QTest::newRow("246 bytes as they are")
+        << "link"
+        << "/files/long" << QByteArray("text/plain") << encoded(QString(242, 'c') + ".txt")
+        << QString(242, 'c') + ".txt";
+    QTest::newRow("247 bytes") << "link"
+                               << "/files/long" << QByteArray("text/plain")
+                               << encoded(QString(243, 'c') + ".txt") << QString(242, 'c') + ".txt";
+    // A name without an extension gets the one of the type the server sent.
+    QTest::newRow("save link of a page")
+        << "savelink"
+        << "/p" << QByteArray("text/html; charset=utf-8") << QByteArray() << "p.html";
+    QTest::newRow("a PDF without extension")
+        << "link"
+        << "/report" << QByteArray("application/pdf") << QByteArray("attachment") << "report.pdf";
+    QTest::newRow("bytes of no type")
+        << "link"
+        << "/blob" << QByteArray("application/octet-stream") << QByteArray() << "blob";
+    QTest::newRow("an extension of its own")
+        << "savelink"
+        << "/notes.v2" << QByteArray("text/html") << QByteArray() << "notes.v2";
+}
+
+void tst_PageArea::downloadName()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, disposition);
+    QFETCH(QString, name);
+    HttpServer::Response file;
+    file.contentType = contentType;
+    file.body = "the file's bytes";
+    if (!disposition.isEmpty())
+        file.headers.append({"Content-Disposition", disposition});
+    m_server.setResponse(path, file);
+    m_server.setPage("/downloads.html", "Downloads",
+        clickPage(QStringLiteral("<a id=it href='%1'>file</a>").arg(path)));
+    load("/downloads.html", "Downloads");
+
+    const QString target = m_dir.filePath(name);
+    QFile::remove(target);
+    m_dialogs->saveAnswers.push_back(target);
+    if (how == "link") {
+        click("it");
+    } else {
+        click("it", Qt::RightButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_browser->view()->findChildren<QMenu *>().isEmpty(), Timeout);
+        QMenu *menu = nullptr;
+        QAction *save = nullptr;
+        for (QMenu *each : m_browser->view()->findChildren<QMenu *>()) {
+            for (QAction *action : each->actions()) {
+                if (action->text().contains("Save link", Qt::CaseInsensitive)) {
+                    menu = each;
+                    save = action;
+                }
+            }
+        }
+        QVERIFY(save);
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(save).center());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->asked.size(), 1, Timeout);
+    QCOMPARE(m_dialogs->asked.first(),
+        "save " + QDir(host::browser::existingDownloadFolder()).filePath(name));
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
+    DownloadWindow *window = m_host->downloads().windows().first();
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        window->stateText().startsWith("Done"), qPrintable(window->stateText()), Timeout);
+    // However long the name, its window and its Close button are on the screen.
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect screen = window->screen()->availableGeometry();
+    QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(x11::frameGeometry(window->winId())),
+        qPrintable(QStringLiteral("%1 wide").arg(x11::frameGeometry(window->winId()).width())),
+        Timeout);
+    QVERIFY(window->closeButton()->isVisible());
+    QFile saved(target);
+    QVERIFY2(saved.open(QIODevice::ReadOnly), qPrintable(target));
+    QCOMPARE(saved.readAll(), file.body);
+}
+
+void tst_PageArea::openFolder_data()
+{
+    QTest::addColumn<bool>("fileManager");
+    QTest::newRow("with a file manager") << true;
+    QTest::newRow("without a file manager: a box says so") << false;
+}
+
+void tst_PageArea::openFolder()
+{
+    QFETCH(bool, fileManager);
+    HttpServer::Response file;
+    file.contentType = "application/zip";
+    file.body = "zipped";
+    m_server.setResponse("/files/folder.zip", file);
+    m_server.setPage(
+        "/downloads.html", "Downloads", clickPage("<a id=it href='/files/folder.zip'>file</a>"));
+    load("/downloads.html", "Downloads");
+    m_dialogs->saveAnswers.push_back(m_dir.filePath("folder.zip"));
+    m_dialogs->openFolderFails = !fileManager;
+    click("it");
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
+    DownloadWindow *window = m_host->downloads().windows().first();
+    QTRY_VERIFY_WITH_TIMEOUT(window->stateText().startsWith("Done"), Timeout);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QPushButton *open = window->openFolderButton();
+    x11::click(open->mapToGlobal(open->rect().center()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->openedFolders, QStringList {m_dir.path()}, Timeout);
+    const QStringList told = m_dialogs->asked.filter(QRegularExpression("^inform "));
+    if (fileManager) {
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(" | ")));
+    } else {
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith("inform Open folder|No file manager")
+                && told.first().contains(m_dir.path()),
+            qPrintable(told.first()));
+    }
+}
+
+void tst_PageArea::desktopOpensFolders()
+{
+    // The desktop's implementation says whether a launcher took the folder, which needs PATH:
+    // first one with no launcher on it (Qt keeps the launcher it found once), then one with
+    // a stand-in for xdg-open that notes what it was given.
+    const QByteArray path = qgetenv("PATH");
+    const auto restore = qScopeGuard([&path] { qputenv("PATH", path); });
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    host::browser::QtBrowserDialogs desktop;
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Unable to detect a launcher"));
+    QVERIFY(!desktop.openFolder(m_dir.path()));
+
+    const QString noted = bin.filePath("opened");
+    QFile launcher(bin.filePath("xdg-open"));
+    QVERIFY(launcher.open(QIODevice::WriteOnly));
+    launcher.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n").arg(noted).toUtf8());
+    launcher.close();
+    QVERIFY(launcher.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QVERIFY(desktop.openFolder(m_dir.path()));
+    const auto given = [&noted] {
+        QFile file(noted);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(
+        given(), QUrl::fromLocalFile(m_dir.path()).toEncoded() + "\n", Timeout);
+}
+
+void tst_PageArea::lastWindowClosedEndsTheProgram()
+{
+    HttpServer::Response file;
+    file.contentType = "application/zip";
+    file.body = "zipped";
+    m_server.setResponse("/files/last.zip", file);
+    m_server.setPage(
+        "/downloads.html", "Downloads", clickPage("<a id=it href='/files/last.zip'>file</a>"));
+    load("/downloads.html", "Downloads");
+    const auto closeByItsButton = [this] {
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
+        QPointer<DownloadWindow> window = m_host->downloads().windows().first();
+        QTRY_VERIFY_WITH_TIMEOUT(window->stateText().startsWith("Done"), Timeout);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QPushButton *close = window->closeButton();
+        x11::click(close->mapToGlobal(close->rect().center()));
+        QTRY_VERIFY_WITH_TIMEOUT(!window, Timeout);
+    };
+
+    // Another window still shown: the program goes on.
+    m_dialogs->saveAnswers.push_back(m_dir.filePath("last-1.zip"));
+    click("it");
+    closeByItsButton();
+    QCOMPARE(m_area->programEnds, 0);
+
+    // The download window outlived the window whose page started it, as it does when the main
+    // window is closed while it shows: closing it ends the program, which has no window left.
+    m_dialogs->saveAnswers.push_back(m_dir.filePath("last-2.zip"));
+    click("it");
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
+    m_window->hide();
+    closeByItsButton();
+    QTRY_COMPARE_WITH_TIMEOUT(m_area->programEnds, 1, Timeout);
+
+    // The last window while its download runs: its close box asks first, No keeps it.
+    HttpServer::Response big;
+    big.contentType = "application/octet-stream";
+    big.body = QByteArray(200000, 'y');
+    big.hold = true;
+    big.sendFirst = 50000;
+    m_server.setResponse("/files/last.zip", big);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_dialogs->saveAnswers.push_back(m_dir.filePath("last-3.zip"));
+    click("it");
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
+    QPointer<DownloadWindow> window = m_host->downloads().windows().first();
+    QTRY_VERIFY_WITH_TIMEOUT(window->stateText().startsWith("Downloading"), Timeout);
+    m_window->hide();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    x11::click(window->mapToGlobal(QPoint(window->width() / 2, 4)));
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Timeout);
+    m_dialogs->asked.clear();
+    m_dialogs->yesNoAnswers = {false, true};
+    x11::key("alt+F4"); // the window manager's close
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->asked.size(), 1, Timeout);
+    QVERIFY2(m_dialogs->asked.first().startsWith("yesno Download|last-3.zip has not finished"),
+        qPrintable(m_dialogs->asked.first()));
+    QVERIFY(window && window->isVisible());
+    QVERIFY(window->stateText().startsWith("Downloading"));
+    QCOMPARE(m_area->programEnds, 1);
+
+    // Yes stops the download, leaves no partial file, and ends the program.
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Timeout);
+    x11::key("alt+F4");
+    QTRY_VERIFY_WITH_TIMEOUT(!window, Timeout);
+    QCOMPARE(m_dialogs->asked.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_area->programEnds, 2, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QDir(m_dir.path()).entryList({"last-3*"}, QDir::Files).isEmpty(), Timeout);
+    m_server.release("/files/last.zip");
 }
 
 void tst_PageArea::pdfShowsInTheViewer()

@@ -34,7 +34,7 @@ bool waitFor(const std::function<bool()> &done, int timeout)
 
 PageArea::PageArea(
     const host::browser::BrowserContext::Settings &settings, host::browser::BrowserDialogs *own)
-    : host(settings, own ? *own : dialogs, [] {})
+    : host(settings, own ? *own : dialogs, [this] { ++programEnds; })
     , window(new QWidget)
     , browser(host.createPageArea(window))
 {

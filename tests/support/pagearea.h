@@ -51,6 +51,7 @@ public:
     static constexpr int Timeout = 30000;
 
     ScriptedDialogs dialogs;
+    int programEnds = 0; // how often the page area ended the program
     host::browser::Browser host;
     QPointer<QWidget> window; // a test may close it for good
     host::browser::QtWebBrowser *browser;

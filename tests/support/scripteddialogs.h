@@ -13,8 +13,9 @@ namespace testsupport {
 
 // The page area's questions answered from a script and recorded, one line each, in the order
 // asked: "page Alert|origin|message|stop offered", "yesno title|text", "credentials site|realm",
-// "save proposed path", "files", "print". What is not scripted gets the safe answer: a page
-// dialog OK (Cancel for a prompt's text), No, no sign-in, no file, no printing.
+// "save proposed path", "files", "print", "inform title|text". What is not scripted gets the safe
+// answer: a page dialog OK (Cancel for a prompt's text), No, no sign-in, no file, no printing; a
+// folder is shown unless openFolderFails.
 class ScriptedDialogs : public host::browser::BrowserDialogs
 {
 public:
@@ -82,7 +83,16 @@ public:
         return true;
     }
 
-    void openFolder(const QString &path) override { openedFolders << path; }
+    bool openFolder(const QString &path) override
+    {
+        openedFolders << path;
+        return !openFolderFails;
+    }
+
+    void inform(QWidget *, const QString &title, const QString &text) override
+    {
+        asked << QStringLiteral("inform %1|%2").arg(title, text);
+    }
 
     QStringList asked;
     std::deque<PageAnswer> pageAnswers;
@@ -92,6 +102,7 @@ public:
     std::deque<QStringList> fileAnswers;
     std::deque<QString> printFiles;
     QStringList openedFolders;
+    bool openFolderFails = false; // as on a desktop with no file manager
     // Run while a page dialog or a Yes/No box is "open": a test can act on the program then.
     std::function<void(const PageDialog &)> whilePageDialogOpen;
     std::function<void(const QString &, const QString &)> whileYesNoOpen;

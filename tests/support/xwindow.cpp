@@ -95,6 +95,18 @@ WId activeWindow()
     return id.hasMatch() ? id.captured(1).toULongLong(nullptr, 16) : 0;
 }
 
+QList<WId> stacking()
+{
+    QList<WId> windows;
+    const QString out = run(QStringLiteral("xprop"),
+        {QStringLiteral("-root"), QStringLiteral("-notype"),
+            QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto match = id.globalMatch(out); match.hasNext();)
+        windows << match.next().captured(0).toULongLong(nullptr, 16);
+    return windows;
+}
+
 QRect clientGeometry(WId window)
 {
     const QString out = run(Xwininfo, {QStringLiteral("-id"), QString::number(window)});

@@ -17,6 +17,8 @@ QList<quint32> cardinals(WId window, const char *property);
 QStringList atoms(WId window, const char *property);
 // The window the window manager calls active, or 0.
 WId activeWindow();
+// The windows the window manager manages, in its stacking order: the bottom one first.
+QList<WId> stacking();
 // The outer edge of the frame the window manager drew around the window, on the screen.
 QRect frameGeometry(WId window);
 // The client area on the screen.
