@@ -2,22 +2,33 @@
 
 #include "host/browser/browsercontext.h"
 #include "host/browser/qtwebbrowser.h"
+#include "host/browser/webpage.h"
 #include "host/forms/forms.h"
 #include "host/loadstatus.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace host::browser {
 
+namespace {
+
+// How long a page may take to agree to close before its window closes all the same, unless it
+// asks the user meanwhile.
+constexpr int SilentPageMs = 2000;
+
+} // namespace
+
 PageWindow::PageWindow(BrowserContext &context)
     : m_context(context)
     , m_browser(new QtWebBrowser(this, context))
     , m_status(new QLabel(this))
+    , m_pageSilent(new QTimer(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Window);
@@ -34,7 +45,21 @@ PageWindow::PageWindow(BrowserContext &context)
 
     QWebEnginePage *page = m_browser->view()->page();
     connect(page, &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
-    connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+    connect(page, &QWebEnginePage::windowCloseRequested, this, &PageWindow::pageAgreesToClose);
+    // A page that does not answer at all (its renderer hung) cannot keep its window.
+    m_pageSilent->setSingleShot(true);
+    m_pageSilent->setInterval(SilentPageMs);
+    connect(m_pageSilent, &QTimer::timeout, this, [this] {
+        if (m_context.dialogs.openFor(this))
+            m_pageSilent->start(); // it asks the user: the answer decides
+        else
+            pageAgreesToClose();
+    });
+    // On Leave the page asks for its window to close; on Stay the window stays.
+    connect(qobject_cast<WebPage *>(page), &WebPage::leaveAnswered, this, [this](bool leave) {
+        if (!leave)
+            m_pageSilent->stop();
+    });
     // The main window's texts, naming the page's own address: a page window has no address box.
     const auto address = [page] {
         return page->requestedUrl().toString();
@@ -54,8 +79,25 @@ QString PageWindow::statusText() const
     return m_status->text();
 }
 
+void PageWindow::pageAgreesToClose()
+{
+    m_pageSilent->stop();
+    m_pageAgreed = true;
+    close();
+}
+
 void PageWindow::closeEvent(QCloseEvent *event)
 {
+    // As a browser closes a tab: the page is asked first and runs its "beforeunload", which may
+    // ask the user whether to leave; it agrees by asking for its window to close.
+    if (!m_pageAgreed) {
+        event->ignore();
+        if (!m_pageSilent->isActive()) {
+            m_pageSilent->start();
+            m_browser->view()->page()->triggerAction(QWebEnginePage::RequestClose);
+        }
+        return;
+    }
     event->accept();
     if (!host::anotherWindowShown(this) && m_context.endProgram)
         m_context.endProgram();

@@ -211,8 +211,11 @@ bool WebPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
     const bool leaving = msg.startsWith(QLatin1String(LeaveText));
     if (leaving && m_dialogsStopped)
         return true; // a page whose dialogs were stopped cannot keep the user either
-    return pageDialog(
-        leaving ? Kind::BeforeUnload : Kind::Confirm, securityOrigin, msg, QString(), nullptr);
+    if (!leaving)
+        return pageDialog(Kind::Confirm, securityOrigin, msg, QString(), nullptr);
+    const bool leave = pageDialog(Kind::BeforeUnload, securityOrigin, msg, QString(), nullptr);
+    emit leaveAnswered(leave);
+    return leave;
 }
 
 bool WebPage::javaScriptPrompt(

@@ -44,6 +44,8 @@ signals:
     // The certificate of the site it was going to was refused (by the user, or outright):
     // problem says what was wrong with it.
     void certificateRefused(const QString &problem);
+    // The user answered the page's "leave this page?".
+    void leaveAnswered(bool leave);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;

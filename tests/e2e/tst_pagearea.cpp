@@ -76,6 +76,8 @@ private slots:
     void newWindow();
     void popupWithoutAClickIsBlocked();
     void pageClosesTheWindowItOpened();
+    void pageWindowsCloseBoxAsksThePage_data();
+    void pageWindowsCloseBoxAsksThePage();
 
     void download_data();
     void download();
@@ -301,6 +303,69 @@ void tst_PageArea::pageClosesTheWindowItOpened()
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Closes"), Timeout);
     browser->view()->page()->runJavaScript("window.close()");
     QTRY_VERIFY_WITH_TIMEOUT(!window, Timeout);
+}
+
+void tst_PageArea::pageWindowsCloseBoxAsksThePage_data()
+{
+    QTest::addColumn<bool>("asks"); // the page has a beforeunload handler
+    QTest::addColumn<bool>("leave");
+    QTest::newRow("the page asks, Stay") << true << false;
+    QTest::newRow("the page asks, Leave") << true << true;
+    QTest::newRow("the page has nothing to ask") << false << true;
+}
+
+// As a browser closes a tab: the close box asks the page, which may ask the user to leave it.
+void tst_PageArea::pageWindowsCloseBoxAsksThePage()
+{
+    QFETCH(bool, asks);
+    QFETCH(bool, leave);
+    m_server.setPage("/opens.html", "Opens",
+        clickPage("<button id=it onclick=\"window.open('/edited.html')\">open</button>"));
+    m_server.setPage("/edited.html", "Edited",
+        clickPage("<button id=it onclick='window.edited = true'>edit</button>",
+            asks ? "addEventListener('beforeunload', e => { e.preventDefault(); "
+                   "e.returnValue = ''; });"
+                 : ""));
+    load("/opens.html", "Opens");
+    click("it");
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->pageWindows().windows().size(), 1, Timeout);
+    QPointer<PageWindow> window = m_host->pageWindows().windows().first();
+    QWebEnginePage *page = window->browser()->view()->page();
+    QTRY_COMPARE_WITH_TIMEOUT(page->title(), QString("Edited"), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), Timeout);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // A page may ask only once the user has acted on it.
+    QVariantList box;
+    page->runJavaScript(
+        "(function () { const r = document.getElementById('it')"
+        ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()",
+        [&](const QVariant &value) { box = value.toList(); });
+    QTRY_COMPARE_WITH_TIMEOUT(box.size(), 2, Timeout);
+    QWidget *pageInput = window->browser()->view()->focusProxy();
+    QTest::mouseClick(pageInput, Qt::LeftButton, Qt::NoModifier,
+        QPoint(int(box[0].toDouble()), int(box[1].toDouble())));
+    bool edited = false;
+    QTRY_VERIFY_WITH_TIMEOUT((page->runJavaScript("window.edited === true",
+                                  [&](const QVariant &v) { edited = v.toBool(); }),
+                                 edited),
+        Timeout);
+
+    m_dialogs->pageAnswers.push_back({leave, QString(), false});
+    x11::clickCloseBox(window->winId());
+    if (asks) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->asked.filter("page BeforeUnload|").size(), 1, Timeout);
+    }
+    if (leave) {
+        QTRY_VERIFY_WITH_TIMEOUT(!window, Timeout);
+    } else {
+        // Longer than a page that does not answer may take: the window stays for the user.
+        QTest::qWait(3000);
+        QVERIFY(window && window->isVisible());
+        window->close(); // asks again; the script's answer is Leave now
+        QTRY_VERIFY_WITH_TIMEOUT(!window, Timeout);
+    }
+    if (!asks)
+        QVERIFY2(m_dialogs->asked.isEmpty(), qPrintable(m_dialogs->asked.join(" / ")));
 }
 
 // ---- Downloads --------------------------------------------------------------------------------
