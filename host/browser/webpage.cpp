@@ -7,11 +7,13 @@
 #include <QAuthenticator>
 #include <QDataStream>
 #include <QDateTime>
+#include <QGeoPositionInfoSource>
 #include <QIODevice>
 #include <QLocale>
 #include <QSslCertificate>
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
+#include <memory>
 
 namespace host::browser {
 
@@ -117,6 +119,14 @@ QString certificateProblem(const QWebEngineCertificateError &error)
         break;
     }
     return problems.join(QLatin1Char(' '));
+}
+
+// Whether the system can tell where the computer is, as the engine asks Qt Positioning.
+bool hasPositionSource()
+{
+    const std::unique_ptr<QGeoPositionInfoSource> source(
+        QGeoPositionInfoSource::createDefaultSource(nullptr));
+    return source != nullptr;
 }
 
 } // namespace
@@ -278,7 +288,11 @@ void WebPage::onFeaturePermissionRequested(const QUrl &origin, Feature feature)
 {
     const auto key = qMakePair(origin, int(feature));
     bool granted = false;
-    if (const auto known = m_permissions.constFind(key); known != m_permissions.constEnd()) {
+    if (feature == Geolocation && !hasPositionSource()) {
+        // Nothing to allow: with no position source the engine's own error reaches the page
+        // only now and then (Qt 6.4), and the page would wait for good.
+        granted = false;
+    } else if (const auto known = m_permissions.constFind(key); known != m_permissions.constEnd()) {
         granted = *known;
     } else {
         const QString site = origin.toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);

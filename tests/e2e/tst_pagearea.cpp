@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGeoPositionInfoSource>
 #include <QMenu>
 #include <QNetworkProxy>
 #include <QPointer>
@@ -112,6 +113,7 @@ private slots:
     void permission_data();
     void permission();
     void mouseLockAsks();
+    void locationWithNoPositionSource();
     void clipboardWriteFromAClick();
 
     void fullscreen();
@@ -1138,11 +1140,6 @@ void tst_PageArea::permission_data()
            "e => document.title = 'error ' + e.code)"
         << false << "know your location"
         << "error 1";
-    QTest::newRow("location, allowed, with no position source")
-        << "navigator.geolocation.getCurrentPosition(() => document.title = 'got', "
-           "e => document.title = 'error ' + e.code, {timeout: 60000})"
-        << true << "know your location"
-        << "error 2";
     QTest::newRow("screen, refused")
         << "navigator.mediaDevices.getDisplayMedia({video: true}).then(() => document.title = "
            "'got', e => document.title = e.name)"
@@ -1174,6 +1171,10 @@ void tst_PageArea::permission()
     QFETCH(bool, allow);
     QFETCH(QString, feature);
     QFETCH(QString, settled);
+    if (feature == "know your location"
+        && !std::unique_ptr<QGeoPositionInfoSource>(
+            QGeoPositionInfoSource::createDefaultSource(nullptr)))
+        QSKIP("no position source here: the page gets its answer without a question");
     // Served from 127.0.0.1, which the engine treats as a secure origin.
     m_server.setPage("/asks.html", "Asks", "<p>asks</p>");
     load("/asks.html", "Asks");
@@ -1205,6 +1206,22 @@ void tst_PageArea::mouseLockAsks()
         QStringList {
             QStringLiteral("yesno %1|%1 wants to hide and lock your mouse pointer. Allow it?")
                 .arg(site)});
+}
+
+// With no way to tell where the computer is, a page asking for it gets its answer at once; the
+// user is not asked to allow what cannot be had.
+void tst_PageArea::locationWithNoPositionSource()
+{
+    if (std::unique_ptr<QGeoPositionInfoSource>(
+            QGeoPositionInfoSource::createDefaultSource(nullptr)))
+        QSKIP("this machine can tell its position");
+    m_server.setPage("/asks.html", "Asks", "<p>asks</p>");
+    load("/asks.html", "Asks");
+    m_dialogs->yesNoAnswers.push_back(true);
+    js("navigator.geolocation.getCurrentPosition(() => document.title = 'got', "
+       "e => document.title = 'error ' + e.code)");
+    QTRY_VERIFY_WITH_TIMEOUT(title().startsWith("error "), Timeout);
+    QVERIFY2(m_dialogs->asked.isEmpty(), qPrintable(m_dialogs->asked.join(" / ")));
 }
 
 // A page writes to the clipboard from the user's click, as in browsers; it does not read it.
