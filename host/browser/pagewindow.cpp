@@ -17,6 +17,7 @@ namespace host::browser {
 PageWindow::PageWindow(BrowserContext &context)
     : m_context(context)
     , m_browser(new QtWebBrowser(this, context))
+    , m_bar(new QStatusBar(this))
     , m_status(new QLabel(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -25,16 +26,17 @@ PageWindow::PageWindow(BrowserContext &context)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_browser, 1);
-    auto *bar = new QStatusBar(this);
-    bar->setSizeGripEnabled(false);
+    m_bar->setSizeGripEnabled(false);
     m_status->setTextFormat(Qt::PlainText);
-    bar->addWidget(m_status, 1);
-    layout->addWidget(bar);
+    m_bar->addWidget(m_status, 1);
+    layout->addWidget(m_bar);
     resize(800, 600);
 
     QWebEnginePage *page = m_browser->view()->page();
     connect(page, &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
     connect(page, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+    connect(page, &QWebEnginePage::geometryChangeRequested, this,
+        &PageWindow::onGeometryChangeRequested);
     // The main window's texts, naming the page's own address: a page window has no address box.
     const auto address = [page] {
         return page->requestedUrl().toString();
@@ -52,6 +54,19 @@ PageWindow::PageWindow(BrowserContext &context)
 QString PageWindow::statusText() const
 {
     return m_status->text();
+}
+
+void PageWindow::onGeometryChangeRequested(const QRect &geometry)
+{
+    // What window.open's features asked for comes before the window is first shown; a page's
+    // later moveTo and resizeTo are not followed.
+    if (isVisible())
+        return;
+    // The page's own size, below which the status line stands.
+    resize(geometry.width(), geometry.height() + m_bar->sizeHint().height());
+    // The engine puts a place the page did not name at 0,0: the window manager's then.
+    if (!geometry.topLeft().isNull())
+        move(geometry.topLeft());
 }
 
 void PageWindow::closeEvent(QCloseEvent *event)

@@ -1,7 +1,7 @@
 // The windows of the page area's own on a desktop with a window manager (openbox, see
 // support/desktop.sh), used with real input and read as the X server and the window manager hold
-// them: the page windows that pages open, and the fullscreen window a page goes into, left by
-// Esc, closed as any window, or gone with its page window.
+// them: the page windows that pages open and where they stand, and the fullscreen window a page
+// goes into, left by Esc, closed as any window, or gone with its page window.
 #include "host/browser/browser.h"
 #include "host/browser/pagewindow.h"
 #include "host/browser/qtwebbrowser.h"
@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -137,6 +138,10 @@ private slots:
     void closedInOrAfterFullscreen();
     void fullscreenWindowClosedAsAnyWindow();
 
+    void chainIsPlacedByTheWindowManager();
+    void requestedGeometry_data();
+    void requestedGeometry();
+
 private:
     // A click on the element of the page, as a person gives it, once the page is on the screen.
     void click(QtWebBrowser *browser, const QString &id);
@@ -168,6 +173,24 @@ void tst_PageWindows::initTestCase()
             "  if (e.key == 'c') window.close(); });"
             "document.addEventListener('fullscreenchange', () => {"
             "  if (!document.fullscreenElement) document.title = 'back'; });"));
+    m_server.setHandler("/chain.html", [](const HttpServer::Request &request) {
+        HttpServer::Response response;
+        response.body = HttpServer::page(QStringLiteral("Chain %1").arg(request.query),
+            pageBody(QStringLiteral("<button id=it onclick=\"window.open('/chain.html?%1')\">"
+                                    "next</button>")
+                         .arg(request.query.toInt() + 1)));
+        return response;
+    });
+    // Opens its window with the features of its query.
+    m_server.setHandler("/asks.html", [](const HttpServer::Request &request) {
+        HttpServer::Response response;
+        response.body = HttpServer::page(QStringLiteral("Asks"),
+            pageBody(
+                QStringLiteral("<button id=it onclick=\"window.open('/target.html', '', '%1')\">"
+                               "open</button>")
+                    .arg(request.query)));
+        return response;
+    });
 }
 
 void tst_PageWindows::init()
@@ -305,6 +328,59 @@ void tst_PageWindows::fullscreenWindowClosedAsAnyWindow()
     QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Quick);
     QVERIFY(drawn(browser, "it"));
     fillTheScreen(window);
+}
+
+// ---- Where page windows stand -----------------------------------------------------------------
+
+// Twenty windows, each opened from a click in the one before, are placed by the window manager
+// as any new window: none stands on the spot of the one that opened it.
+void tst_PageWindows::chainIsPlacedByTheWindowManager()
+{
+    QVERIFY(m_area->load(m_server.url("/chain.html?0"), "Chain 0"));
+    QtWebBrowser *from = m_area->browser;
+    QList<QPoint> corners;
+    for (int n = 1; n <= 20; ++n) {
+        PageWindow *window = openFromClick(from, QStringLiteral("Chain %1").arg(n));
+        QVERIFY2(window, qPrintable(QStringLiteral("window %1").arg(n)));
+        corners << x11::frameGeometry(window->winId()).topLeft();
+        from = window->browser();
+    }
+    for (int n = 1; n < corners.size(); ++n) {
+        QVERIFY2(corners[n] != corners[n - 1],
+            qPrintable(QStringLiteral("window %1 on window %2").arg(n + 1).arg(n)));
+    }
+}
+
+void tst_PageWindows::requestedGeometry_data()
+{
+    QTest::addColumn<QString>("features");
+    QTest::addColumn<QPoint>("corner"); // of the frame on the screen; null: the window manager's
+    QTest::addColumn<QSize>("size"); // of the page
+    QTest::newRow("place and size")
+        << "left=300,top=200,width=500,height=400" << QPoint(300, 200) << QSize(500, 400);
+    QTest::newRow("size") << "width=640,height=360" << QPoint() << QSize(640, 360);
+}
+
+// A page that opens a window with a place or a size gets them.
+void tst_PageWindows::requestedGeometry()
+{
+    QFETCH(QString, features);
+    QFETCH(QPoint, corner);
+    QFETCH(QSize, size);
+    QVERIFY(m_area->load(m_server.url("/asks.html?" + features), "Asks"));
+    QSignalSpy opened(&m_area->host.pageWindows(), &PageWindows::pageWindowOpened);
+    click(m_area->browser, "it");
+    QVERIFY(opened.wait(Timeout) || !opened.isEmpty());
+    auto *window = opened.constFirst().constFirst().value<PageWindow *>();
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Target"), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Quick);
+    QTRY_COMPARE_WITH_TIMEOUT(QSize(js(window->browser(), "innerWidth").toInt(),
+                                  js(window->browser(), "innerHeight").toInt()),
+        size, Quick);
+    const QRect frame = x11::frameGeometry(window->winId());
+    if (!corner.isNull())
+        QCOMPARE(frame.topLeft(), corner);
+    QVERIFY(window->screen()->availableGeometry().contains(frame));
 }
 
 QUENZAR1_E2E_MAIN(tst_PageWindows)
