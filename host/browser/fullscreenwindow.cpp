@@ -1,6 +1,7 @@
 #include "host/browser/fullscreenwindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -21,6 +22,13 @@ FullScreenWindow::FullScreenWindow(QWebEngineView *view)
     showFullScreen();
     activateWindow();
     view->setFocus();
+}
+
+void FullScreenWindow::closeEvent(QCloseEvent *event)
+{
+    // Hidden at once, it would keep the view off the screen while the page still fills it.
+    event->ignore();
+    emit leaveRequested();
 }
 
 } // namespace host::browser

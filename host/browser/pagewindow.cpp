@@ -27,6 +27,7 @@ constexpr int SilentPageMs = 2000;
 PageWindow::PageWindow(BrowserContext &context)
     : m_context(context)
     , m_browser(new QtWebBrowser(this, context))
+    , m_bar(new QStatusBar(this))
     , m_status(new QLabel(this))
     , m_pageSilent(new QTimer(this))
 {
@@ -36,11 +37,10 @@ PageWindow::PageWindow(BrowserContext &context)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_browser, 1);
-    auto *bar = new QStatusBar(this);
-    bar->setSizeGripEnabled(false);
+    m_bar->setSizeGripEnabled(false);
     m_status->setTextFormat(Qt::PlainText);
-    bar->addWidget(m_status, 1);
-    layout->addWidget(bar);
+    m_bar->addWidget(m_status, 1);
+    layout->addWidget(m_bar);
     resize(800, 600);
 
     QWebEnginePage *page = m_browser->view()->page();
@@ -60,6 +60,8 @@ PageWindow::PageWindow(BrowserContext &context)
         if (!leave)
             m_pageSilent->stop();
     });
+    connect(page, &QWebEnginePage::geometryChangeRequested, this,
+        &PageWindow::onGeometryChangeRequested);
     // The main window's texts, naming the page's own address: a page window has no address box.
     const auto address = [page] {
         return page->requestedUrl().toString();
@@ -84,6 +86,19 @@ void PageWindow::pageAgreesToClose()
     m_pageSilent->stop();
     m_pageAgreed = true;
     close();
+}
+
+void PageWindow::onGeometryChangeRequested(const QRect &geometry)
+{
+    // What window.open's features asked for comes before the window is first shown; a page's
+    // later moveTo and resizeTo are not followed.
+    if (isVisible())
+        return;
+    // The page's own size, below which the status line stands.
+    resize(geometry.width(), geometry.height() + m_bar->sizeHint().height());
+    // The engine puts a place the page did not name at 0,0: the window manager's then.
+    if (!geometry.topLeft().isNull())
+        move(geometry.topLeft());
 }
 
 void PageWindow::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #include "host/browser/pagewindow.h"
 #include "host/browser/qtwebbrowser.h"
 
+#include <QMetaObject>
 #include <QWebEngineView>
 
 namespace host::browser {
@@ -22,10 +23,17 @@ QWebEnginePage *PageWindows::open()
     auto *window = new PageWindow(m_context);
     m_windows.removeAll(nullptr);
     m_windows << window;
-    window->show();
-    window->raise();
-    window->activateWindow();
-    emit pageWindowOpened(window);
+    // Shown at the next turn: the place and size the page asked for, which the engine hands to
+    // the new page right after it has it, are the window's before the window manager maps it.
+    QMetaObject::invokeMethod(
+        window,
+        [this, window] {
+            window->show();
+            window->raise();
+            window->activateWindow();
+            emit pageWindowOpened(window);
+        },
+        Qt::QueuedConnection);
     return window->browser()->view()->page();
 }
 

@@ -23,13 +23,15 @@ public:
     explicit PageWindows(BrowserContext &context);
     ~PageWindows() override;
 
-    // A new page window, shown; its page, which the engine loads the new window's address into.
+    // A new page window, shown at the event loop's next turn; its page, which the engine loads
+    // the new window's address into.
     QWebEnginePage *open();
 
     // The page windows open now, oldest first.
     QList<PageWindow *> windows() const;
 
 signals:
+    // The window is on the screen.
     void pageWindowOpened(PageWindow *window);
 
 private:

@@ -82,7 +82,7 @@ void tst_RendererWatch::initTestCase()
     });
     m_server.setPage("/ask.html", "Ask",
         "<button id=it style='display:block;width:300px;height:120px;background:#ccf' "
-        "onclick=\"navigator.geolocation.getCurrentPosition(() => {}, () => {})\">where</button>");
+        "onclick=\"Notification.requestPermission()\">notify</button>");
     m_server.setPage("/alert.html", "Alert",
         "<button id=it style='display:block;width:300px;height:120px;background:#ccf' "
         "onclick=\"alert('one')\">alert</button>");
