@@ -72,7 +72,7 @@ class Table:
         per_nav = slope([(n, m["uss_kb"]) for n, m in points])
         # Against the marks' median, which one odd mark does not move either.
         change = per_nav * (last[0] - first[0]) / statistics.median(m["uss_kb"] for _, m in points)
-        met = "ok" if change < goal else "MISSED"
+        met = None if goal is None else "ok" if change < goal else "MISSED"
         self.rows.append({"figure": "growth", "program": program, "marks": [
             [n, m["uss_kb"], m["pss_anon_kb"]] for n, m in points], "slope_kb": per_nav,
             "growth": change, "goal": goal, "verdict": met})
@@ -80,7 +80,7 @@ class Table:
             "growth, USS slope over navigations %d-%d, %s" % (first[0], last[0], program),
             "%.0f -> %.0f MB" % (first[1]["uss_kb"] / 1024, last[1]["uss_kb"] / 1024),
             "%.1f kB a navigation" % per_nav, "%+.1f%%" % (change * 100), "",
-            "< %d%% %s" % (goal * 100, met)))
+            "-" if goal is None else "< %d%% %s" % (goal * 100, met)))
 
     def phases(self, records):
         """records: program -> its cold runs of the small page."""

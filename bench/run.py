@@ -385,8 +385,9 @@ def main():
             k = by_name[kind]
             table.figure(name, k.values("bare", get), k.values("shell", get), goal, "MB",
                          1 / 1024)
+    # The goal is the shell's; the bare's growth is told beside it.
     for program in ("bare", "shell"):
-        table.growth(program, growth.get(program, []), GROWTH_GOAL)
+        table.growth(program, growth.get(program, []), GROWTH_GOAL if program == "shell" else None)
     if "echo" in by_name and by_name["echo"].pairs:
         k = by_name["echo"]
         table.say()
