@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPainter>
+#include <QScreen>
 
 namespace host::design {
 
@@ -47,6 +48,8 @@ StatusBar::StatusBar(const QString &text, QWidget *parent)
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setAutoFillBackground(true);
     windowedControl(this);
+    m_repaint.setSingleShot(true);
+    connect(&m_repaint, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 void StatusBar::setSimpleText(const QString &text)
@@ -56,14 +59,32 @@ void StatusBar::setSimpleText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    update();
+    repaintSoon();
     // Told to a screen reader as the status line's new name, which it announces.
     QAccessibleEvent changed(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }
 
+void StatusBar::repaintSoon()
+{
+    // The screen shows a new picture once a frame, and a text that another follows within it is
+    // never seen (a load writes three within a few milliseconds): the line is drawn at most once
+    // a frame, with its last text. Each text is still set, and told to a screen reader, at once.
+    if (m_repaint.isActive())
+        return;
+    const QScreen *screen = this->screen();
+    const qreal hertz = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
+    const int frameMs = qBound(1, int(1000 / hertz), 50);
+    const qint64 since = m_painted.isValid() ? m_painted.elapsed() : frameMs;
+    if (since >= frameMs)
+        update();
+    else
+        m_repaint.start(int(frameMs - since));
+}
+
 void StatusBar::paintEvent(QPaintEvent *event)
 {
+    m_painted.start();
     QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect area = contentsRect().adjusted(3, 0, -3, 0);

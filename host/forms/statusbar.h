@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QString>
+#include <QTimer>
 
 namespace host::design {
 
@@ -21,7 +23,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void repaintSoon();
+
     QString m_text;
+    QElapsedTimer m_painted; // since the last picture
+    QTimer m_repaint; // the next picture, when one was drawn this frame
 };
 
 } // namespace host::design

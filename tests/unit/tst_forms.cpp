@@ -3,6 +3,7 @@
 #include "host/error.h"
 #include "host/forms/design.h"
 #include "host/forms/forms.h"
+#include "host/forms/statusbar.h"
 #include "tests/fakes/fixture.h"
 
 #include <QApplication>
@@ -243,6 +244,39 @@ private slots:
                 host::design::picture(svg, size).toImage().convertToFormat(drawn.format()), drawn);
         }
         QCOMPARE(host::design::picture(":/toolbar/keyBack.svg", 20).size(), QSize(20, 20));
+    }
+
+    // Texts that follow each other faster than the screen shows pictures are set, and told to a
+    // screen reader, one by one; the line is drawn at most once a frame, with its last text.
+    void statusLineDrawnOnceAFrame()
+    {
+        host::design::StatusBar bar(QStringLiteral("Ready"));
+        bar.resize(400, 20);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QTest::qWait(100);
+        struct Pictures : QObject
+        {
+            QStringList texts;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    texts << static_cast<host::design::StatusBar *>(watched)->SimpleText();
+                return false;
+            }
+        } pictures;
+        bar.installEventFilter(&pictures);
+        QStringList set;
+        for (const char *text :
+            {"Contacting a...", "a Contacted. Waiting for reply...", "Document Complete"}) {
+            bar.setSimpleText(QString::fromLatin1(text));
+            set << bar.SimpleText();
+            QCoreApplication::processEvents(); // a turn of the event loop for each, as a load has
+        }
+        QCOMPARE(set.last(), QString("Document Complete"));
+        QTRY_COMPARE(pictures.texts.value(pictures.texts.size() - 1), QString("Document Complete"));
+        QVERIFY2(!pictures.texts.contains("a Contacted. Waiting for reply..."),
+            qPrintable(pictures.texts.join(" / ")));
     }
 
 private:
