@@ -66,6 +66,7 @@ void frmAbout::createControls()
     // 32 pixels at the usual 96 DPI.
     picIcon = new QLabel(area);
     picIcon->setObjectName("picIcon");
+    picIcon->setAccessibleName(QStringLiteral("Program icon"));
     picIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picIcon->setLineWidth(2);
     picIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -22,8 +22,9 @@ test_packages=(
     xvfb xauth openbox x11-utils xdotool
     # the Wayland session of the Wayland tests: weston's headless compositor and its tools
     weston
-    # the accessibility test: a session bus, the accessibility bus and Python's reader of it
-    dbus-bin at-spi2-core python3-pyatspi
+    # the accessibility tests: a session bus, the accessibility bus and Python's reader of it,
+    # and a screen reader speaking to a speech server's dummy voice
+    dbus-bin libglib2.0-bin at-spi2-core python3-pyatspi orca speech-dispatcher
     # the benchmarks' run script and its pictures
     python3 gnuplot-nox
     # the format check

@@ -2,6 +2,8 @@
 
 #include "host/error.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
@@ -42,6 +44,17 @@ private:
     design::Look m_look;
 };
 
+// A window without a taskbar button (About, Cool Links, the plug-in pages) is a dialog to a
+// screen reader, which reads its texts as it opens; the main window stays a frame.
+QAccessibleInterface *accessibleForm(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("host::Form") || !object->isWidgetType())
+        return nullptr;
+    auto *form = static_cast<Form *>(object);
+    return form->design().showInTaskbar ? nullptr
+                                        : new QAccessibleWidget(form, QAccessible::Dialog);
+}
+
 } // namespace
 
 Form::Form(Runtime &runtime, const FormDesign &design)
@@ -49,6 +62,11 @@ Form::Form(Runtime &runtime, const FormDesign &design)
     , m_design(design)
     , m_client(new FormClient(design.look, this))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleForm);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(design.name);
     setWindowTitle(design.caption);
     m_client->setObjectName(QStringLiteral("client"));

@@ -10,7 +10,8 @@ namespace host::design {
 
 namespace {
 
-// A screen reader reads the status line as a status bar whose name is its text.
+// A screen reader reads the status line as a status bar whose name is its text, and a fixed
+// line as a label.
 class AccessibleStatusBar : public QAccessibleWidget
 {
 public:
@@ -18,12 +19,20 @@ public:
         : QAccessibleWidget(bar, QAccessible::StatusBar)
     { }
 
+    QAccessible::Role role() const override
+    {
+        return bar()->fixedText() ? QAccessible::StaticText : QAccessible::StatusBar;
+    }
+
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name || t == QAccessible::Value)
-            return static_cast<StatusBar *>(widget())->SimpleText().left(2000);
+            return bar()->SimpleText().left(2000);
         return QAccessibleWidget::text(t);
     }
+
+private:
+    StatusBar *bar() const { return static_cast<StatusBar *>(widget()); }
 };
 
 QAccessibleInterface *accessibleStatusBar(const QString &className, QObject *object)

@@ -17,11 +17,17 @@ public:
     QString SimpleText() const { return m_text; }
     void setSimpleText(const QString &text);
 
+    // A bar whose text nothing changes while the program runs: a screen reader reads it as a
+    // line of text, not as a status bar whose news it tells.
+    void setFixedText(bool fixed) { m_fixedText = fixed; }
+    bool fixedText() const { return m_fixedText; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_text;
+    bool m_fixedText = false;
 };
 
 } // namespace host::design

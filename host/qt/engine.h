@@ -11,9 +11,9 @@ namespace host::qt {
 
 // Sets up Qt WebEngine for this process. Call it before the QApplication is made (the program,
 // the end-to-end tests and the benchmarks do): it shares OpenGL contexts, quiets Chromium's
-// background network traffic and, only when running as root, where Chromium's sandbox cannot
-// start, turns the sandbox off and says so on stderr. Where the machine draws OpenGL only in
-// software, the page area is drawn by Qt Quick's software renderer.
+// background network traffic, lets screen readers read the pages and, only when running as root,
+// where Chromium's sandbox cannot start, turns the sandbox off and says so on stderr. Where the
+// machine draws OpenGL only in software, the page area is drawn by Qt Quick's software renderer.
 void prepareEngine();
 
 // Whether OpenGL is drawn in software only here: Mesa told so (LIBGL_ALWAYS_SOFTWARE), or no
