@@ -162,6 +162,8 @@ QMenu *frmMain::createMenu(QWidget *parent, const char *name, const QString &cap
         menu = static_cast<QMenu *>(parent)->addMenu(caption);
     menu->setObjectName(QString::fromLatin1(name));
     menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    // A screen reader names the open menu by it, as the menu bar names its title.
+    menu->setAccessibleName(caption);
     return menu;
 }
 

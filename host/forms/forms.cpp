@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -96,6 +97,15 @@ Form::Form(Runtime &runtime, const FormDesign &design)
     }
     // fitToDesign() adds the menu bar, once the window has made it.
     setWindowIcon(design.hasIcon ? design::programIcon() : design::noIcon());
+
+    // Going from one menu to the next closes one popup and opens the other; the window takes
+    // the focus back in between, and Qt tells a screen reader that the window's focus widget
+    // has it again, after it told of the new menu. A reader then reads that widget and never
+    // the menu: what is lit in the menus is told last.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
+        if (focused && focused == windowHandle())
+            QTimer::singleShot(0, this, [this] { tellMenuFocus(); });
+    });
 
     // The menu captions carry no access keys, so a keyboard reaches the menus the way Linux
     // desktops offer for that: F10 opens the first one, the arrows go on from there.
@@ -219,6 +229,48 @@ void Form::changeEvent(QEvent *event)
         QTimer::singleShot(0, this, [this] { showMaximized(); });
 }
 
+void Form::followMenus()
+{
+    auto *bar = qobject_cast<QMenuBar *>(menuWidget());
+    if (!bar)
+        return;
+    for (QAction *title : bar->actions()) {
+        QMenu *menu = title->menu();
+        if (!menu)
+            continue;
+        connect(menu, &QMenu::aboutToShow, this, [this, bar, menu] {
+            QTimer::singleShot(0, menu, [this, bar, menu] {
+                if (!menu->isVisible() || bar->activeAction() != menu->menuAction())
+                    return;
+                // Opened from the next menu's title by Right or Left, Qt lights the menu's
+                // first item and a screen reader reads that item alone, never the menu it is
+                // in. The menu opens unlit instead, as F10 opens the first one, and a reader
+                // names it; Down lights its first item.
+                menu->setActiveAction(nullptr);
+                tellMenuFocus();
+            });
+        });
+    }
+}
+
+void Form::tellMenuFocus()
+{
+    auto *bar = qobject_cast<QMenuBar *>(menuWidget());
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!bar || !menu || !isActiveWindow() || !menu->parentWidget()
+        || menu->parentWidget()->window() != this)
+        return;
+    if (QAction *item = menu->activeAction()) {
+        QAccessibleEvent focus(menu, QAccessible::Focus);
+        focus.setChild(int(menu->actions().indexOf(item)));
+        QAccessible::updateAccessibility(&focus);
+    } else if (QAction *title = bar->activeAction()) {
+        QAccessibleEvent focus(bar, QAccessible::Focus);
+        focus.setChild(int(bar->actions().indexOf(title)));
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
 void Form::centreOnScreen()
 {
     if (const QScreen *screen = this->screen()) {
@@ -277,6 +329,7 @@ Form *Runtime::Show(FormName formName)
             throw Error(QStringLiteral("The program has no window named %1.").arg(name));
         form = factory->second(*this);
         form->fitToDesign();
+        form->followMenus();
         m_forms[name] = form;
         form->Form_Load();
         emit formLoaded(name);

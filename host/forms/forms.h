@@ -104,6 +104,8 @@ private:
     // Sizes the window so that the area below its menu bar has the design's client size.
     void fitToDesign();
     void centreOnScreen();
+    void followMenus();
+    void tellMenuFocus();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     Runtime &m_runtime;

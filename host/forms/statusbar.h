@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QAccessible>
 #include <QFrame>
 #include <QString>
+#include <deque>
 
 namespace host::design {
 
 // A status bar of the simple style: one text across its whole width. The text is held whole;
-// only what fits is drawn.
+// only what fits is drawn. A screen reader is told of every new text.
 class StatusBar : public QFrame
 {
     Q_OBJECT
@@ -14,6 +16,7 @@ class StatusBar : public QFrame
 
 public:
     explicit StatusBar(const QString &text, QWidget *parent = nullptr);
+    ~StatusBar() override;
     QString SimpleText() const { return m_text; }
     void setSimpleText(const QString &text);
 
@@ -21,13 +24,18 @@ public:
     // line of text, not as a status bar whose news it tells.
     void setFixedText(bool fixed) { m_fixedText = fixed; }
     bool fixedText() const { return m_fixedText; }
+    // The text a screen reader was told of last, as its own accessible object; 0 when none.
+    QAccessible::Id lastAnnouncement() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void announce();
+
     QString m_text;
     bool m_fixedText = false;
+    std::deque<QAccessible::Id> m_announcements;
 };
 
 } // namespace host::design
