@@ -25,7 +25,7 @@ MAIN = [("frame", reader.MAIN), ("tool bar", "Navigation")] + [
 SECONDARY = [
     (("menu item", "About"), "About Quenzar1",
      [("push button", "OK"), ("push button", "System Info..."), ("label", "Quenzar1"),
-      ("label", "Version 0.0.1"), ("image", "Program icon")], 2),
+      ("label", "Quenzar1 Version 0.0.1"), ("image", "Program icon")], 2),
     (("menu item", "Cool Links"), "Cool Links",
      [("label", "Get Paid to use the internet"), ("label", "Velcro Comet official homepage!")], 0),
     (("menu item", "Plugins"), "Quenzar Plug-ins: Murmilo",
