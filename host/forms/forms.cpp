@@ -240,12 +240,13 @@ void Form::followMenus()
             continue;
         connect(menu, &QMenu::aboutToShow, this, [this, bar, menu] {
             QTimer::singleShot(0, menu, [this, bar, menu] {
-                if (!menu->isVisible() || bar->activeAction() != menu->menuAction())
+                if (!QAccessible::isActive() || !menu->isVisible()
+                    || bar->activeAction() != menu->menuAction())
                     return;
                 // Opened from the next menu's title by Right or Left, Qt lights the menu's
                 // first item and a screen reader reads that item alone, never the menu it is
-                // in. The menu opens unlit instead, as F10 opens the first one, and a reader
-                // names it; Down lights its first item.
+                // in. While a reader listens the menu opens unlit instead, as F10 opens the
+                // first one, and the reader names it; Down lights its first item.
                 menu->setActiveAction(nullptr);
                 tellMenuFocus();
             });
