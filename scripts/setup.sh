@@ -35,8 +35,8 @@ test_packages=(
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     # sanitizers and fuzzing
     clang-14 libfuzzer-14-dev libclang-rt-14-dev
-    # install and package checks
-    desktop-file-utils dpkg-dev fakeroot file lintian libxml2-utils appstream man-db
+    # install and package checks (hardening-check comes with devscripts)
+    desktop-file-utils dpkg-dev fakeroot file lintian libxml2-utils appstream man-db devscripts
 )
 
 bench_packages=(
