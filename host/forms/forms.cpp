@@ -200,6 +200,7 @@ void Form::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
+    refuseMissingButtons();
     if (m_centreWhenRestored && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
         QTimer::singleShot(0, this, [this] {
             // Once the frame is known: the window manager tells it after mapping.
@@ -227,6 +228,34 @@ void Form::changeEvent(QEvent *event)
     if (event->spontaneous() && !isMinimized()
         && QGuiApplication::platformName() == QLatin1String("xcb"))
         QTimer::singleShot(0, this, [this] { showMaximized(); });
+}
+
+void Form::refuseMissingButtons()
+{
+    // On Wayland Qt draws the title bar itself, and its decoration gives every window a
+    // minimize and a maximize button; a window whose design has neither keeps its state. (On
+    // X11 the window manager draws them, from the hints the window gives.)
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return;
+    const Qt::WindowStates state = windowHandle() ? windowHandle()->windowStates() : windowState();
+    const bool minimized = !m_design.minButton && (state & Qt::WindowMinimized);
+    const bool maximized = !m_design.maxButton && (state & Qt::WindowMaximized);
+    if (!minimized && !maximized)
+        return;
+    QTimer::singleShot(0, this, [this, minimized] {
+        windowHandle()->setWindowStates(
+            windowHandle()->windowStates() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        // The compositor has taken a minimized window off the screen, and a Wayland client
+        // cannot ask for it back: it is shown anew.
+        if (minimized && isVisible()) {
+            const bool front = m_runtime.m_front == this;
+            hide();
+            show();
+            if (front)
+                bringToFront();
+        }
+    });
 }
 
 void Form::followMenus()
@@ -366,6 +395,13 @@ Form *Runtime::Show(FormName formName)
     if (form->isMinimized())
         form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
     form->show();
+    // The decoration Qt draws on Wayland sets the window's state on the window itself, which
+    // the widget does not hear of.
+    if (QWindow *window = form->windowHandle(); window && window != form->m_watchedWindow) {
+        form->m_watchedWindow = window;
+        connect(
+            window, &QWindow::windowStateChanged, form, [form] { form->refuseMissingButtons(); });
+    }
     form->bringToFront();
     return form;
 }

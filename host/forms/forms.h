@@ -104,6 +104,7 @@ private:
     // Sizes the window so that the area below its menu bar has the design's client size.
     void fitToDesign();
     void centreOnScreen();
+    void refuseMissingButtons();
     void followMenus();
     void tellMenuFocus();
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -118,6 +119,7 @@ private:
     bool m_centreWhenRestored = false;
     bool m_activateWhenExposed = false;
     QPointer<QWidget> m_activeBefore;
+    QPointer<QWindow> m_watchedWindow;
 };
 
 // The forms runtime: the windows' shared instances and their lifecycle, the services the

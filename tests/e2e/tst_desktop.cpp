@@ -368,6 +368,43 @@ private slots:
         QTRY_VERIFY(!QApplication::activePopupWidget());
     }
 
+    // On Wayland Qt draws the title bar, whose decoration has a minimize and a maximize button
+    // on every window; About and Cool Links have neither in their design, and keep their size
+    // and their place on the screen when the user clicks them. (On X11 the window manager draws
+    // the buttons the hints ask for: windows().)
+    void decorationButtons_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        // clang-format off
+        QTest::newRow("About, maximize")      << "frmAbout" << "maximize";
+        QTest::newRow("About, minimize")      << "frmAbout" << "minimize";
+        QTest::newRow("Cool Links, maximize") << "frmLinks" << "maximize";
+        QTest::newRow("Cool Links, minimize") << "frmLinks" << "minimize";
+        // clang-format on
+    }
+
+    void decorationButtons()
+    {
+        if (!seat::onWayland())
+            QSKIP("the window manager draws the buttons on X11 (windows())");
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        QWidget *shown = m_runtime->Show(host::FormName(qPrintable(window)));
+        QTRY_COMPARE(seat::activeWindow(), shown->windowHandle());
+        QTRY_VERIFY(!seat::surfaceOnScreen(shown).isEmpty());
+        const QRect before = seat::surfaceOnScreen(shown);
+        // Qt 6.4's decoration: 18-pixel buttons in the 30-pixel title bar, 8 pixels from the
+        // right edge and 5 apart, close, maximize, minimize from the right.
+        const int fromRight = button == "maximize" ? 8 + 18 + 5 + 9 : 8 + 2 * (18 + 5) + 9;
+        seat::click(QPoint(before.right() + 1 - fromRight, before.top() + 15));
+        // Long enough for the compositor's answer to a maximize or minimize.
+        QTest::qWait(500);
+        QTRY_VERIFY(!shown->isMaximized() && !shown->isMinimized());
+        QTRY_COMPARE(seat::surfaceOnScreen(shown).size(), before.size());
+        QVERIFY(shown->isVisible());
+    }
+
     // The Crap Mode box asks Yes or No and has no Cancel: Esc and its close box leave it open,
     // only its buttons answer.
     void yesNoBoxHasNoCancel()
