@@ -321,10 +321,21 @@ Runtime::Runtime(Services &services, const AppIdentity &identity, QObject *paren
     : QObject(parent)
     , m_services(services)
     , m_identity(identity)
-{ }
+{
+    if (FrameSafety::needed())
+        m_frameSafety = new FrameSafety(this);
+}
 
 Runtime::~Runtime()
 {
+    if (m_frameSafety) {
+        QList<QWidget *> shown;
+        for (auto &[name, form] : m_forms) {
+            if (form)
+                shown << form.data();
+        }
+        m_frameSafety->hideNow(shown);
+    }
     for (auto &[name, form] : m_forms) {
         if (form) {
             form->m_unloading = true;
@@ -390,6 +401,8 @@ Form *Runtime::Show(FormName formName)
         // longer knows the frame's size, and a frame position would put the client area there.
         form->setGeometry(QRect(*form->m_hiddenAt, form->size()));
     }
+    if (m_frameSafety)
+        m_frameSafety->cancel(form);
     // A minimized window is shown by coming back from the taskbar as it was, maximized or not;
     // a window without a taskbar button has no other way back.
     if (form->isMinimized())
@@ -413,7 +426,18 @@ void Runtime::Hide(FormName name)
         return;
     if (form->isVisible())
         form->m_hiddenAt = form->geometry().topLeft();
-    form->hide();
+    whenIdle(form, [form = QPointer<Form>(form)] {
+        if (form)
+            form->hide();
+    });
+}
+
+void Runtime::whenIdle(QWidget *window, std::function<void()> action)
+{
+    if (m_frameSafety)
+        m_frameSafety->whenIdle(window, std::move(action));
+    else
+        action();
 }
 
 void Runtime::Unload(FormName formName)
@@ -424,8 +448,12 @@ void Runtime::Unload(FormName formName)
         return;
     m_forms.erase(name);
     form->m_unloading = true;
-    form->close();
-    form->deleteLater();
+    whenIdle(form, [form = QPointer<Form>(form)] {
+        if (!form)
+            return;
+        form->close();
+        form->deleteLater();
+    });
     emit formUnloaded(name);
     endWhenNothingShown(form);
 }

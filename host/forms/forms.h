@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/forms/design.h"
+#include "host/forms/framesafety.h"
 #include "host/services.h"
 
 #include <QMainWindow>
@@ -178,12 +179,15 @@ private:
     QWidget *activeForm() const;
     void endWhenNothingShown(const QWidget *going);
     Form *instance(const QString &name) const;
+    // Runs action, which closes or hides window, where the platform can take it (FrameSafety).
+    void whenIdle(QWidget *window, std::function<void()> action);
 
     Services &m_services;
     AppIdentity m_identity;
     std::map<QString, Factory> m_factories;
     std::map<QString, QPointer<Form>> m_forms;
     QPointer<Form> m_front; // the window last brought to the front
+    FrameSafety *m_frameSafety = nullptr;
 };
 
 // Whether a window of the program other than except is on the screen (a form, or a window the

@@ -105,11 +105,13 @@ export QT_IM_MODULE=compose
 
 # Qt 6.4's Wayland plugin (Debian 12 has 6.4.2) reads frame callbacks on a thread of its own and
 # takes no lock against a window hidden or destroyed on the main thread at that moment; the
-# callback is then destroyed twice and libwayland aborts. Tests destroy many windows while they
-# draw, and one run in many meets it. Such a run, ended by exactly that assertion, runs again,
-# at most twice; every rerun is counted in QUENZAR1_WAYLAND_RERUNS (one line each, which
+# callback is then destroyed twice and libwayland aborts. The program's own windows wait for
+# their frames (host/forms/framesafety.h); a test that destroys windows of its own while they
+# draw can still meet it, rarely. Such a run, ended by exactly that assertion, runs again, at
+# most twice; every rerun is counted in QUENZAR1_WAYLAND_RERUNS (one line each, which
 # scripts/run-tests.sh reports) and shown to ctest as a measurement. Any other failure, a crash
-# included, fails the test.
+# included, fails the test, and so does the race itself in a test that is about it
+# (QUENZAR1_WAYLAND_NO_RERUN).
 qt_frame_race() {
     grep -q -E 'wl_proxy_unref: Assertion .proxy->(refcount > 0|flags & WL_PROXY_FLAG_DESTROYED). failed' "$1"
 }
@@ -120,7 +122,8 @@ for attempt in 1 2 3; do
     "$@" 2>&1 | tee "$scratch/output"
     status=${PIPESTATUS[0]}
     set -e
-    [ $status -eq 134 ] && qt_frame_race "$scratch/output" && [ $attempt -lt 3 ] || break
+    [ $status -eq 134 ] && qt_frame_race "$scratch/output" && [ $attempt -lt 3 ] &&
+        [ -z "${QUENZAR1_WAYLAND_NO_RERUN:-}" ] || break
     reruns=$((reruns + 1))
     echo "wayland.sh: run $attempt met Qt 6.4's frame-callback race (see above); running it again" >&2
     [ -n "${QUENZAR1_WAYLAND_RERUNS:-}" ] && echo "$(basename "$1")" >>"$QUENZAR1_WAYLAND_RERUNS"
