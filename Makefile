@@ -39,9 +39,10 @@ test: setup-test build
 check: setup-test build
 	@bash scripts/run-tests.sh $(PRESET) check
 
-# The .deb, in $(BUILD)/ (PRESET=release packages an optimised build).
-package: build
-	cmake --build $(BUILD) --target package
+# The .deb, built as Debian builds a package (scripts/package.sh): the release preset with
+# Debian's build flags and hardening, in $(BUILD_ROOT)/release/deb/.
+package: setup
+	@bash scripts/package.sh $(BUILD_ROOT)/release
 
 # The benchmarks of the shell against the bare engine view, built in the same build (PRESET=release
 # measures an optimised one). Prints the table; it, the records and the pictures go to

@@ -66,6 +66,7 @@ void frmAbout::createControls()
     // 32 pixels at the usual 96 DPI.
     picIcon = new QLabel(area);
     picIcon->setObjectName("picIcon");
+    picIcon->setAccessibleName(QStringLiteral("Program icon"));
     picIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picIcon->setLineWidth(2);
     picIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -132,6 +133,9 @@ void frmAbout::Form_Load()
     lblVersion->setText(
         QStringLiteral("Version %1.%2.%3").arg(app.Major).arg(app.Minor).arg(app.Revision));
     lblTitle->setText(app.Title);
+    // A screen reader reads the lines of three words and more of a dialog as it opens; the
+    // version alone has two, and is read with the program's name.
+    lblVersion->setAccessibleName(app.Title + ' ' + lblVersion->text());
 }
 
 void frmAbout::cmdOK_Click()

@@ -29,6 +29,12 @@ install(FILES ${PROJECT_BINARY_DIR}/install/quenzar1 DESTINATION bin)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/quenzar1.desktop DESTINATION share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/quenzar1.svg
     DESTINATION share/icons/hicolor/scalable/apps)
+# A menu or a taskbar that draws no SVG, or one that wants a picture drawn for its size, takes
+# one of these (rendered from the SVG at build time, resources/CMakeLists.txt).
+foreach(size IN LISTS QUENZAR1_THEME_ICON_SIZES)
+    install(FILES ${QUENZAR1_THEME_ICON_DIR}/quenzar1-${size}.png
+        DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME quenzar1.png)
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.example.quenzar1.metainfo.xml
     DESTINATION share/metainfo)
 # Debian's manual pages are compressed as far as gzip goes, with no name or time in the header,
@@ -63,13 +69,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt WebEngine draws every page in a helper process, QtWebEngineProcess, which the program
-# starts but does not link against, so no library the program needs names it and without it
-# the page area stays empty. Debian 12's symbols file for libQt6WebEngineCore happens to list
-# it, so shlibdeps adds it too; that is the library packager's choice, so say it ourselves.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin (>= ${Qt6_VERSION})")
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb-docs.cmake)
+# Depends: the libraries' packages, and the engine's helper process, which draws every page and
+# which no library the program links against names (packaging/deb-depends.cmake).
+set(CPACK_QUENZAR1_ENGINE_HELPER libqt6webenginecore6-bin)
+set(CPACK_QUENZAR1_QT_VERSION ${Qt6_VERSION})
+# On a Wayland desktop the program runs as a Wayland client with Qt's Wayland platform; without
+# it, through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb-docs.cmake
+    ${PROJECT_SOURCE_DIR}/packaging/deb-depends.cmake)
 
 # A source package carries the sources, never a build folder.
 set(CPACK_SOURCE_GENERATOR TXZ)

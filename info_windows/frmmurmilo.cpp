@@ -34,6 +34,7 @@ frmMurmilo::frmMurmilo(Runtime &runtime)
 
     Picture1 = new PictureBox(picture(QStringLiteral(":/pictures/music-note.svg")), area);
     Picture1->setObjectName("Picture1");
+    Picture1->setAccessibleName(QStringLiteral("Music note"));
     place(Picture1, 0, 0, 495, 495);
 
     // The labels and the rule show the page's closed hand; only the picture box has the arrow.

@@ -73,6 +73,7 @@ void frmMain::createControls()
     // the page area, and the status bar covers the page area's foot.
     Toolbar1 = new Toolbar(area);
     Toolbar1->setObjectName("Toolbar1");
+    Toolbar1->setAccessibleName(QStringLiteral("Navigation"));
     place(Toolbar1, 0, 0, 15270, 1110);
     for (const ToolbarButton &b : ToolbarButtons) {
         Toolbar1->addButton(
@@ -92,6 +93,7 @@ void frmMain::createControls()
     StatusBar1 = new StatusBar(
         QStringLiteral("Quenzar1 web browser, version 0.1, by the Quenzar1 developers"), area);
     StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setFixedText(true);
     place(StatusBar1, 8880, 240, 6375, 735);
 
     WebBrowser1 = runtime().createWebBrowser(area);
@@ -161,6 +163,8 @@ QMenu *frmMain::createMenu(QWidget *parent, const char *name, const QString &cap
         menu = static_cast<QMenu *>(parent)->addMenu(caption);
     menu->setObjectName(QString::fromLatin1(name));
     menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    // A screen reader names the open menu by it, as the menu bar names its title.
+    menu->setAccessibleName(caption);
     return menu;
 }
 

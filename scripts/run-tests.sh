@@ -22,10 +22,22 @@ build() { # preset
     [ -f "$root/$1/build.ninja" ] || cmake --preset "$1" -B "$root/$1" >/dev/null
     cmake --build "$root/$1" -j "$jobs"
 }
+# Each step's summary ends with the Wayland runs that met Qt 6.4's frame-callback race and ran
+# again (tests/support/wayland.sh), so that a growing count is seen.
 tests() { # preset, ctest options...
-    local dir=$root/$1
+    local dir=$root/$1 result=0
     shift
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+    export QUENZAR1_WAYLAND_RERUNS=$dir/Testing/wayland-reruns
+    mkdir -p "$dir/Testing"
+    : >"$QUENZAR1_WAYLAND_RERUNS"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" || result=$?
+    local reruns
+    reruns=$(wc -l <"$QUENZAR1_WAYLAND_RERUNS")
+    if [ "$reruns" -gt 0 ]; then
+        echo "Wayland runs that met Qt 6.4's frame-callback race and ran again: $reruns" \
+            "($(sort "$QUENZAR1_WAYLAND_RERUNS" | uniq -c | awk '{ printf "%s%s x%s", sep, $2, $1; sep=", " }'))"
+    fi
+    return $result
 }
 
 status=0

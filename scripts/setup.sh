@@ -27,12 +27,13 @@ test_packages=(
     libxfixes-dev
     # the Wayland session of the Wayland tests: weston's headless compositor and its tools
     weston
-    # the accessibility test: a session bus, the accessibility bus and Python's reader of it
-    dbus-bin at-spi2-core python3-pyatspi
+    # the accessibility tests: a session bus, the accessibility bus and Python's reader of it,
+    # and a screen reader speaking to a speech server's dummy voice
+    dbus-bin libglib2.0-bin at-spi2-core python3-pyatspi orca speech-dispatcher
     # libdbus's own session bus where none answers (dbus-launch), which the program must not
     # start: the no-bus cases of tst_nowrites have a point only where it could
     dbus-x11
-    # the accessibility test's and the benchmarks' scripts
+    # the accessibility tests' and the benchmarks' scripts
     python3
     # the format check
     clang-format
@@ -42,8 +43,8 @@ test_packages=(
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     # sanitizers and fuzzing
     clang-14 libfuzzer-14-dev libclang-rt-14-dev
-    # install and package checks
-    desktop-file-utils dpkg-dev fakeroot file lintian libxml2-utils appstream man-db
+    # install and package checks (hardening-check comes with devscripts)
+    desktop-file-utils dpkg-dev fakeroot file lintian libxml2-utils appstream man-db devscripts
 )
 
 bench_packages=(

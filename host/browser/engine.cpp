@@ -1,14 +1,17 @@
 #include "host/browser/engine.h"
 
+#include <QAccessibleObject>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <dbus/dbus.h>
@@ -31,6 +34,47 @@ void appendChromiumFlags(const QByteArray &flags)
             all += (all.isEmpty() ? "" : " ") + flag;
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", all);
+}
+
+// The application as a screen reader lists it: its windows, less those never made, which can
+// never be on the screen. The engine's view draws through a window of Qt Quick's that stays
+// unmade ("Offscreen"); a reader would list it as an empty frame of the program's.
+class AccessibleApplication : public QAccessibleApplication
+{
+public:
+    int childCount() const override { return int(windows().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QObjectList all = windows();
+        return index >= 0 && index < all.size() ? QAccessible::queryAccessibleInterface(all[index])
+                                                : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(windows().indexOf(child->object())) : -1;
+    }
+
+private:
+    static QObjectList windows()
+    {
+        QObjectList all;
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->type() == Qt::Popup || window->type() == Qt::Desktop || !window->handle())
+                continue;
+            if (QAccessibleInterface *root = window->accessibleRoot(); root && root->object())
+                all.append(root->object());
+        }
+        return all;
+    }
+};
+
+QAccessibleInterface *accessibleApplication(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QApplication") && object == QCoreApplication::instance())
+        return new AccessibleApplication;
+    return nullptr;
 }
 
 // The engine's folder for this run, and folders it makes itself (deepest first, removed only
@@ -157,6 +201,13 @@ void prepareEngine()
     // No update checks, field trials, safe-browsing or translate downloads behind the user's
     // back: the program only fetches what it is asked to.
     appendChromiumFlags("--disable-background-networking --disable-component-update");
+
+    // On Linux Qt WebEngine 6.4 shows a screen reader only an empty document unless this is set;
+    // the engine still builds the page's tree only while a reader is listening. A value the user
+    // set stays as it is.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+    QAccessible::installFactory(accessibleApplication);
 
     // The program writes nothing the user did not ask for: no shader caches of Qt's or Mesa's
     // in the user's cache folder.

@@ -11,12 +11,12 @@ namespace host::browser {
 
 // Sets up Qt WebEngine for this process. Call it before the QApplication is made (the program,
 // the end-to-end tests and the benchmarks do): it shares OpenGL contexts, quiets Chromium's
-// background network traffic and, only when running as root, where Chromium's sandbox cannot
-// start, turns the sandbox off and says so on stderr. Where the machine draws OpenGL only in
-// software, the page area is drawn by Qt Quick's software renderer. So that a run leaves nothing
-// behind: the engine's certificate store lives in memory where the user has no NSS database,
-// no session bus is started for the process where none answers, and what the engine makes for
-// the run goes again when the QApplication ends (or the process exits).
+// background network traffic, lets screen readers read the pages and, only when running as root,
+// where Chromium's sandbox cannot start, turns the sandbox off and says so on stderr. Where the
+// machine draws OpenGL only in software, the page area is drawn by Qt Quick's software renderer.
+// So that a run leaves nothing behind: the engine's certificate store lives in memory where the
+// user has no NSS database, no session bus is started for the process where none answers, and
+// what the engine makes for the run goes again when the QApplication ends (or the process exits).
 void prepareEngine();
 
 // Whether OpenGL is drawn in software only here: Mesa told so (LIBGL_ALWAYS_SOFTWARE), or no

@@ -3,9 +3,12 @@
 #include "host/error.h"
 #include "host/forms/windowmanager.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -45,6 +48,17 @@ private:
     design::Look m_look;
 };
 
+// A window without a taskbar button (About, Cool Links, the plug-in pages) is a dialog to a
+// screen reader, which reads its texts as it opens; the main window stays a frame.
+QAccessibleInterface *accessibleForm(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("host::Form") || !object->isWidgetType())
+        return nullptr;
+    auto *form = static_cast<Form *>(object);
+    return form->design().showInTaskbar ? nullptr
+                                        : new QAccessibleWidget(form, QAccessible::Dialog);
+}
+
 } // namespace
 
 Form::Form(Runtime &runtime, const FormDesign &design)
@@ -52,6 +66,11 @@ Form::Form(Runtime &runtime, const FormDesign &design)
     , m_design(design)
     , m_client(new FormClient(design.look, this))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleForm);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(design.name);
     setWindowTitle(design.caption);
     m_client->setObjectName(QStringLiteral("client"));
@@ -81,6 +100,15 @@ Form::Form(Runtime &runtime, const FormDesign &design)
     }
     // fitToDesign() adds the menu bar, once the window has made it.
     setWindowIcon(design.hasIcon ? design::programIcon() : design::noIcon());
+
+    // Going from one menu to the next closes one popup and opens the other; the window takes
+    // the focus back in between, and Qt tells a screen reader that the window's focus widget
+    // has it again, after it told of the new menu. A reader then reads that widget and never
+    // the menu: what is lit in the menus is told last.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focused) {
+        if (focused && focused == windowHandle())
+            QTimer::singleShot(0, this, [this] { tellMenuFocus(); });
+    });
 
     // The menu captions carry no access keys, so a keyboard reaches the menus the way Linux
     // desktops offer for that: F10 opens the first one, the arrows go on from there.
@@ -187,6 +215,7 @@ void Form::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
+    refuseMissingButtons();
     if (m_centreWhenRestored && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
         QTimer::singleShot(0, this, [this] {
             // Once the frame is known: the window manager tells it after mapping.
@@ -214,6 +243,77 @@ void Form::changeEvent(QEvent *event)
     if (event->spontaneous() && !isMinimized()
         && QGuiApplication::platformName() == QLatin1String("xcb"))
         QTimer::singleShot(0, this, [this] { showMaximized(); });
+}
+
+void Form::refuseMissingButtons()
+{
+    // On Wayland Qt draws the title bar itself, and its decoration gives every window a
+    // minimize and a maximize button; a window whose design has neither keeps its state. (On
+    // X11 the window manager draws them, from the hints the window gives.)
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return;
+    const Qt::WindowStates state = windowHandle() ? windowHandle()->windowStates() : windowState();
+    const bool minimized = !m_design.minButton && (state & Qt::WindowMinimized);
+    const bool maximized = !m_design.maxButton && (state & Qt::WindowMaximized);
+    if (!minimized && !maximized)
+        return;
+    QTimer::singleShot(0, this, [this, minimized] {
+        windowHandle()->setWindowStates(
+            windowHandle()->windowStates() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+        // The compositor has taken a minimized window off the screen, and a Wayland client
+        // cannot ask for it back: it is shown anew.
+        if (minimized && isVisible()) {
+            const bool front = m_runtime.m_front == this;
+            hide();
+            show();
+            if (front)
+                bringToFront();
+        }
+    });
+}
+
+void Form::followMenus()
+{
+    auto *bar = qobject_cast<QMenuBar *>(menuWidget());
+    if (!bar)
+        return;
+    for (QAction *title : bar->actions()) {
+        QMenu *menu = title->menu();
+        if (!menu)
+            continue;
+        connect(menu, &QMenu::aboutToShow, this, [this, bar, menu] {
+            QTimer::singleShot(0, menu, [this, bar, menu] {
+                if (!QAccessible::isActive() || !menu->isVisible()
+                    || bar->activeAction() != menu->menuAction())
+                    return;
+                // Opened from the next menu's title by Right or Left, Qt lights the menu's
+                // first item and a screen reader reads that item alone, never the menu it is
+                // in. While a reader listens the menu opens unlit instead, as F10 opens the
+                // first one, and the reader names it; Down lights its first item.
+                menu->setActiveAction(nullptr);
+                tellMenuFocus();
+            });
+        });
+    }
+}
+
+void Form::tellMenuFocus()
+{
+    auto *bar = qobject_cast<QMenuBar *>(menuWidget());
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!bar || !menu || !isActiveWindow() || !menu->parentWidget()
+        || menu->parentWidget()->window() != this)
+        return;
+    if (QAction *item = menu->activeAction()) {
+        QAccessibleEvent focus(menu, QAccessible::Focus);
+        focus.setChild(int(menu->actions().indexOf(item)));
+        QAccessible::updateAccessibility(&focus);
+    } else if (QAction *title = bar->activeAction()) {
+        QAccessibleEvent focus(bar, QAccessible::Focus);
+        focus.setChild(int(bar->actions().indexOf(title)));
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 void Form::centreOnScreen()
@@ -252,10 +352,21 @@ Runtime::Runtime(
     , m_services(services)
     , m_pageAreas(pageAreas)
     , m_identity(identity)
-{ }
+{
+    if (FrameSafety::needed())
+        m_frameSafety = new FrameSafety(this);
+}
 
 Runtime::~Runtime()
 {
+    if (m_frameSafety) {
+        QList<QWidget *> shown;
+        for (auto &[name, form] : m_forms) {
+            if (form)
+                shown << form.data();
+        }
+        m_frameSafety->hideNow(shown);
+    }
     for (auto &[name, form] : m_forms) {
         if (form) {
             form->m_unloading = true;
@@ -290,6 +401,7 @@ Form *Runtime::Show(FormName formName)
             throw Error(QStringLiteral("The program has no window named %1.").arg(name));
         form = factory->second(*this);
         form->fitToDesign();
+        form->followMenus();
         m_forms[name] = form;
         form->Form_Load();
         emit formLoaded(name);
@@ -327,11 +439,20 @@ Form *Runtime::Show(FormName formName)
         if (QWindow *window = form->windowHandle())
             window->setPosition(*form->m_hiddenAt);
     }
+    if (m_frameSafety)
+        m_frameSafety->cancel(form);
     // A minimized window is shown by coming back from the taskbar as it was, maximized or not;
     // a window without a taskbar button has no other way back.
     if (form->isMinimized())
         form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
     form->show();
+    // The decoration Qt draws on Wayland sets the window's state on the window itself, which
+    // the widget does not hear of.
+    if (QWindow *window = form->windowHandle(); window && window != form->m_watchedWindow) {
+        form->m_watchedWindow = window;
+        connect(
+            window, &QWindow::windowStateChanged, form, [form] { form->refuseMissingButtons(); });
+    }
     form->bringToFront();
     return form;
 }
@@ -343,7 +464,18 @@ void Runtime::Hide(FormName name)
         return;
     if (form->isVisible())
         form->m_hiddenAt = form->geometry().topLeft();
-    form->hide();
+    whenIdle(form, [form = QPointer<Form>(form)] {
+        if (form)
+            form->hide();
+    });
+}
+
+void Runtime::whenIdle(QWidget *window, std::function<void()> action)
+{
+    if (m_frameSafety)
+        m_frameSafety->whenIdle(window, std::move(action));
+    else
+        action();
 }
 
 void Runtime::Unload(FormName formName)
@@ -354,8 +486,12 @@ void Runtime::Unload(FormName formName)
         return;
     m_forms.erase(name);
     form->m_unloading = true;
-    form->close();
-    form->deleteLater();
+    whenIdle(form, [form = QPointer<Form>(form)] {
+        if (!form)
+            return;
+        form->close();
+        form->deleteLater();
+    });
     emit formUnloaded(name);
     endWhenNothingShown(form);
 }

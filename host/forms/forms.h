@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/forms/design.h"
+#include "host/forms/framesafety.h"
 #include "host/services.h"
 #include "host/webbrowser.h"
 
@@ -106,6 +107,9 @@ private:
     // Sizes the window so that the area below its menu bar has the design's client size.
     void fitToDesign();
     void centreOnScreen();
+    void refuseMissingButtons();
+    void followMenus();
+    void tellMenuFocus();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     Runtime &m_runtime;
@@ -118,6 +122,7 @@ private:
     bool m_centreWhenRestored = false;
     bool m_activateWhenExposed = false;
     QPointer<QWidget> m_activeBefore;
+    QPointer<QWindow> m_watchedWindow;
 };
 
 // The forms runtime: the windows' shared instances and their lifecycle, the services the
@@ -177,6 +182,8 @@ private:
     QWidget *activeForm() const;
     void endWhenNothingShown(const QWidget *going);
     Form *instance(const QString &name) const;
+    // Runs action, which closes or hides window, where the platform can take it (FrameSafety).
+    void whenIdle(QWidget *window, std::function<void()> action);
 
     Services &m_services;
     WebBrowserFactory &m_pageAreas;
@@ -184,6 +191,7 @@ private:
     std::map<QString, Factory> m_factories;
     std::map<QString, QPointer<Form>> m_forms;
     QPointer<Form> m_front; // the window last brought to the front
+    FrameSafety *m_frameSafety = nullptr;
 };
 
 // Whether a window of the program other than except is on the screen (a form, or a window the

@@ -2,9 +2,23 @@
 
 #include "host/forms/design.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace host::design {
+
+namespace {
+
+// A screen reader reads a line as what it draws: a rule between parts of the window.
+QAccessibleInterface *accessibleLine(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("host::design::Line") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Separator);
+    return nullptr;
+}
+
+} // namespace
 
 Line::Line(int x1, int y1, int x2, int y2, quint32 borderColor, int borderWidth, QWidget *parent)
     : QWidget(parent)
@@ -15,6 +29,11 @@ Line::Line(int x1, int y1, int x2, int y2, quint32 borderColor, int borderWidth,
     , BorderColor(borderColor)
     , BorderWidth(borderWidth)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleLine);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     // A wide stroke grows right of and below its line, as the original drew it: that is how two

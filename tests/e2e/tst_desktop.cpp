@@ -2,6 +2,8 @@
 // the X server and the window manager see them: their icons, the buttons and border they ask
 // for, where the focus goes when a box closes, the keys of the Yes/No box, the restored main
 // window, the address box's selection and the pointers. The real program on the real services.
+// The cases of the keyboard, the pointer and the focus run a second time in a Wayland session
+// with a seat (support/wayland.sh); those of X11's own hints only on X11.
 #include "about/frmabout.h"
 #include "app/project.h"
 #include "host/browser/browser.h"
@@ -15,6 +17,7 @@
 #include "info_windows/frmmurmilo2.h"
 #include "main_window/frmmain.h"
 #include "tests/support/e2emain.h"
+#include "tests/support/seat.h"
 #include "tests/support/xwindow.h"
 
 #include <QApplication>
@@ -30,6 +33,7 @@
 #include <functional>
 
 namespace x11 = testsupport::x11;
+namespace seat = testsupport::seat;
 
 namespace {
 
@@ -97,7 +101,7 @@ bool whileBoxIsOpen(const std::function<void()> &raise, const std::function<void
                 box->hide();
             return;
         }
-        if (x11::activeWindow() != box->winId())
+        if (seat::activeWindow() != box->windowHandle())
             return;
         seen = true;
         since.start();
@@ -106,11 +110,6 @@ bool whileBoxIsOpen(const std::function<void()> &raise, const std::function<void
     poll.start();
     raise();
     return seen;
-}
-
-QPoint centreOnScreen(const QWidget *widget)
-{
-    return widget->mapToGlobal(widget->rect().center());
 }
 
 } // namespace
@@ -122,8 +121,10 @@ class tst_Desktop : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == "xcb" && x11::windowManagerRunning(),
-            "runs on an X display with a window manager (support/desktop.sh)");
+        QVERIFY2((QGuiApplication::platformName() == "xcb" || seat::onWayland())
+                && seat::desktopRunning(),
+            "runs on an X display with a window manager (support/desktop.sh) or in a Wayland "
+            "session with a seat (support/wayland.sh)");
     }
 
     void init()
@@ -140,7 +141,10 @@ private slots:
         // The engine's view comes once the window's first picture is on the screen.
         QTRY_VERIFY(m_main->WebBrowser1->findChild<QWebEngineView *>());
         // Qt learns where the window manager put the window some time after it is maximized.
-        QTRY_COMPARE(m_main->geometry(), x11::clientGeometry(m_main->winId()));
+        if (!seat::onWayland())
+            QTRY_COMPARE(m_main->geometry(), x11::clientGeometry(m_main->winId()));
+        else
+            QTRY_VERIFY(!seat::contentOnScreen(m_main).isEmpty());
     }
 
     void cleanup()
@@ -177,6 +181,8 @@ private slots:
 
     void windows()
     {
+        if (seat::onWayland())
+            QSKIP("hints to an X11 window manager; tst_wayland reads the compositor's windows");
         QFETCH(QString, window);
         QFETCH(bool, icon);
         QFETCH(bool, minimize);
@@ -270,7 +276,7 @@ private slots:
         if (from == "frmAbout") {
             auto *about = m_runtime->Show<frmAbout>();
             QVERIFY(QTest::qWaitForWindowActive(about));
-            QTRY_COMPARE(x11::activeWindow(), about->winId());
+            QTRY_COMPARE(seat::activeWindow(), about->windowHandle());
             owner = about;
             raise = [about] {
                 about->cmdSysInfo->click();
@@ -283,9 +289,9 @@ private slots:
                 item->trigger();
             };
         }
-        QVERIFY(whileBoxIsOpen(raise, [&](QWidget *) { x11::key(answer); }));
+        QVERIFY(whileBoxIsOpen(raise, [&](QWidget *) { seat::key(answer); }));
         QVERIFY(!QApplication::activeModalWidget());
-        QTRY_COMPARE(x11::activeWindow(), owner->winId());
+        QTRY_COMPARE(seat::activeWindow(), owner->windowHandle());
         QTRY_COMPARE(QApplication::activeWindow(), owner);
     }
 
@@ -305,6 +311,8 @@ private slots:
 
     void minimizedBoxComesBack()
     {
+        if (seat::onWayland())
+            QSKIP("asks the X11 window manager to minimize the box (WM_CHANGE_STATE)");
         QFETCH(QString, from);
         QFETCH(QString, answer);
         QWidget *owner = m_main;
@@ -358,7 +366,7 @@ private slots:
         QStringList round;
         for (int i = 0; i < 12; ++i) {
             const QString before = where();
-            x11::key(QStringLiteral("Tab"));
+            seat::key(QStringLiteral("Tab"));
             QTRY_VERIFY(where() != before);
             round << where();
         }
@@ -368,16 +376,102 @@ private slots:
 
         for (const QString &from : {QStringLiteral("Text1"), QStringLiteral("WebBrowser1")}) {
             if (from == "WebBrowser1")
-                x11::key(QStringLiteral("shift+Tab"));
+                seat::key(QStringLiteral("shift+Tab"));
             QTRY_COMPARE(where(), from);
-            x11::key(QStringLiteral("F10"));
+            seat::key(QStringLiteral("F10"));
             QTRY_COMPARE(QApplication::activePopupWidget(), m_main->FileMnu);
             // The first Esc closes the menu and leaves its title lit, the second the menu bar.
-            x11::key(QStringLiteral("Escape"));
+            seat::key(QStringLiteral("Escape"));
             QTRY_VERIFY(!QApplication::activePopupWidget());
-            x11::key(QStringLiteral("Escape"));
+            seat::key(QStringLiteral("Escape"));
             QTRY_COMPARE(where(), from);
         }
+    }
+
+    // About, opened from its menu and closed from the keyboard, gives the keyboard back to the
+    // main window: F10 opens the menus again, and no click on the main window is needed for it.
+    void keyboardAfterAbout_data()
+    {
+        QTest::addColumn<QString>("openWith");
+        QTest::addColumn<QString>("closeWith");
+        QTest::newRow("keys, Esc") << "keys"
+                                   << "Escape";
+        QTest::newRow("keys, Enter") << "keys"
+                                     << "Return";
+        QTest::newRow("clicks, Esc") << "clicks"
+                                     << "Escape";
+    }
+
+    void keyboardAfterAbout()
+    {
+        QFETCH(QString, openWith);
+        QFETCH(QString, closeWith);
+        QTRY_COMPARE(seat::activeWindow(), m_main->windowHandle());
+        if (openWith == "keys") {
+            seat::key(QStringLiteral("F10"));
+            QTRY_COMPARE(QApplication::activePopupWidget(), m_main->FileMnu);
+            // Left goes round to the last menu, Up round to its last item.
+            seat::key(QStringLiteral("Left"));
+            QTRY_COMPARE(QApplication::activePopupWidget(), m_main->QuenzarMnu);
+            seat::key(QStringLiteral("Up"));
+            QTRY_COMPARE(m_main->QuenzarMnu->activeAction(), m_main->AboutMnu);
+            seat::key(QStringLiteral("Return"));
+        } else {
+            QMenuBar *bar = m_main->menuBar();
+            seat::click(bar, bar->actionGeometry(m_main->QuenzarMnu->menuAction()).center());
+            QTRY_COMPARE(QApplication::activePopupWidget(), m_main->QuenzarMnu);
+            QTRY_VERIFY(m_main->QuenzarMnu->windowHandle()->isExposed());
+            seat::click(
+                m_main->QuenzarMnu, m_main->QuenzarMnu->actionGeometry(m_main->AboutMnu).center());
+        }
+        QTRY_VERIFY(m_runtime->instance<frmAbout>());
+        auto *about = m_runtime->instance<frmAbout>();
+        QTRY_COMPARE(seat::activeWindow(), about->windowHandle());
+        seat::key(closeWith);
+        QTRY_VERIFY(!m_runtime->instance<frmAbout>());
+        QTRY_COMPARE(seat::activeWindow(), m_main->windowHandle());
+        seat::key(QStringLiteral("F10"));
+        QTRY_COMPARE(QApplication::activePopupWidget(), m_main->FileMnu);
+        seat::key(QStringLiteral("Escape"));
+        seat::key(QStringLiteral("Escape"));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
+    // On Wayland Qt draws the title bar, whose decoration has a minimize and a maximize button
+    // on every window; About and Cool Links have neither in their design, and keep their size
+    // and their place on the screen when the user clicks them. (On X11 the window manager draws
+    // the buttons the hints ask for: windows().)
+    void decorationButtons_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("button");
+        // clang-format off
+        QTest::newRow("About, maximize")      << "frmAbout" << "maximize";
+        QTest::newRow("About, minimize")      << "frmAbout" << "minimize";
+        QTest::newRow("Cool Links, maximize") << "frmLinks" << "maximize";
+        QTest::newRow("Cool Links, minimize") << "frmLinks" << "minimize";
+        // clang-format on
+    }
+
+    void decorationButtons()
+    {
+        if (!seat::onWayland())
+            QSKIP("the window manager draws the buttons on X11 (windows())");
+        QFETCH(QString, window);
+        QFETCH(QString, button);
+        QWidget *shown = m_runtime->Show(host::FormName(qPrintable(window)));
+        QTRY_COMPARE(seat::activeWindow(), shown->windowHandle());
+        QTRY_VERIFY(!seat::surfaceOnScreen(shown).isEmpty());
+        const QRect before = seat::surfaceOnScreen(shown);
+        // Qt 6.4's decoration: 18-pixel buttons in the 30-pixel title bar, 8 pixels from the
+        // right edge and 5 apart, close, maximize, minimize from the right.
+        const int fromRight = button == "maximize" ? 8 + 18 + 5 + 9 : 8 + 2 * (18 + 5) + 9;
+        seat::click(QPoint(before.right() + 1 - fromRight, before.top() + 15));
+        // Long enough for the compositor's answer to a maximize or minimize.
+        QTest::qWait(500);
+        QTRY_VERIFY(!shown->isMaximized() && !shown->isMinimized());
+        QTRY_COMPARE(seat::surfaceOnScreen(shown).size(), before.size());
+        QVERIFY(shown->isVisible());
     }
 
     // The Crap Mode box asks Yes or No and has no Cancel: Esc and its close box leave it open,
@@ -392,8 +486,8 @@ private slots:
                 for (const char *keys : {"Escape", "alt+F4"}) {
                     // Tab after the key, to know the box has had it: the focus moves on.
                     const QWidget *focused = QApplication::focusWidget();
-                    x11::key(keys);
-                    x11::key("Tab");
+                    seat::key(keys);
+                    seat::key("Tab");
                     QTRY_VERIFY(QApplication::focusWidget() != focused || !box->isVisible());
                     // Once the box is gone, a key would reach the window behind it.
                     if (!box->isVisible())
@@ -410,6 +504,8 @@ private slots:
     // (15270 by 10425 twips) below its menu bar, and can be maximized again.
     void restoredMainWindow()
     {
+        if (seat::onWayland())
+            QSKIP("the compositor places a window; tst_wayland reads what it makes of it");
         const QSize design(1018, 695); // 15270 by 10425 twips at 15 twips a pixel
         m_main->windowHandle()->showNormal();
         QTRY_VERIFY(
@@ -461,11 +557,11 @@ private slots:
         QVERIFY(countPixels(before, highlight) > 0);
 
         if (focusTo == "Tab") {
-            x11::key("Tab");
+            seat::key("Tab");
         } else {
             QWidget *target = focusTo == "GO!" ? static_cast<QWidget *>(m_main->Command1)
                                                : m_main->WebBrowser1->findChild<QWebEngineView *>();
-            x11::click(centreOnScreen(target));
+            seat::click(target, target->rect().center());
         }
         QTRY_VERIFY(!text->hasFocus());
         QCOMPARE(text->selectedText(), QString("example"));

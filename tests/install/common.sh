@@ -18,6 +18,10 @@ wait_for() {
     done
 }
 
+# The sizes of the program icon's pictures in the hicolor theme, beside the scalable one: those
+# desktops look up, from a menu's 16 to a launcher's 256.
+theme_icon_sizes='16 22 24 32 48 64 128 256'
+
 # The files (and the link) an install to a prefix must hold, relative to the prefix: the
 # program's folder whole, with every help page and every page of the page area beside the
 # program.
@@ -28,6 +32,10 @@ expected_files() {
     (cd "$source_dir" && find help pages -type f) | sed 's|^|lib/quenzar1/|'
     echo share/applications/quenzar1.desktop
     echo share/icons/hicolor/scalable/apps/quenzar1.svg
+    local size
+    for size in $theme_icon_sizes; do
+        echo "share/icons/hicolor/${size}x${size}/apps/quenzar1.png"
+    done
     echo share/metainfo/org.example.quenzar1.metainfo.xml
     echo share/man/man1/quenzar1.1.gz
     echo share/doc/quenzar1/README.md
@@ -69,6 +77,12 @@ check_layout() {
         share/metainfo/org.example.quenzar1.metainfo.xml:packaging/org.example.quenzar1.metainfo.xml \
         share/doc/quenzar1/README.md:README.md share/doc/quenzar1/LICENSE:LICENSE; do
         cmp -s "$prefix/${pair%%:*}" "$source_dir/${pair#*:}" || fail "${pair%%:*} differs from ${pair#*:}"
+    done
+    local size icon
+    for size in $theme_icon_sizes; do
+        icon=$prefix/share/icons/hicolor/${size}x${size}/apps/quenzar1.png
+        file -b "$icon" | grep -q "^PNG image data, $size x $size, 8-bit/color RGBA" ||
+            fail "$icon is not a $size by $size picture with transparency: $(file -b "$icon")"
     done
     zcat "$prefix/share/man/man1/quenzar1.1.gz" | cmp -s - "$source_dir/packaging/quenzar1.1" ||
         fail "share/man/man1/quenzar1.1.gz differs from packaging/quenzar1.1"

@@ -25,8 +25,15 @@ done
 [ -n "$(field Description | sed 1d)" ] || fail "the package has no long description"
 
 # Every entry lists the package itself; alternatives (a | b) count for each of their names.
-depends=$(field Depends | sed 's/[,|]/\n/g' | sed 's/(.*//; s/[[:space:]]//g' | sort -u)
+names() { field "$1" | sed 's/[,|]/\n/g' | sed 's/(.*//; s/[[:space:]]//g' | sed '/^$/d'; }
+depends=$(names Depends | sort -u)
 echo "Depends: $(field Depends)"
+echo "Recommends: $(field Recommends)"
+twice=$(names Depends | sort | uniq -d)
+[ -z "$twice" ] || fail "Depends names $(echo $twice) more than once: $(field Depends)"
+# On a Wayland desktop the program needs Qt's Wayland platform to run as a Wayland client.
+names Recommends | grep -qx qt6-wayland || names Depends | grep -qx qt6-wayland ||
+    fail "neither Depends nor Recommends has qt6-wayland"
 
 dpkg-deb -c "$deb" >"$scratch/contents"
 if grep -v ' root/root ' "$scratch/contents"; then fail "files not owned by root"; fi

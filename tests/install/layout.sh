@@ -49,4 +49,10 @@ version=$(sed -n 's/^project(Quenzar1 VERSION \([^ ]*\).*/\1/p' "$source_dir/CMa
 # The manual page, as man reads it: no warnings of groff's.
 warnings=$(man --warnings -l "$prefix/share/man/man1/quenzar1.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man --warnings: $warnings"
+# It tells a keyboard user the keys that are not obvious: the captions have no access keys, so
+# F10 is the way into the menus, and Enter in the address box loads nothing.
+keyboard=$(man -l "$prefix/share/man/man1/quenzar1.1.gz" 2>/dev/null | sed -n '/^KEYBOARD/,/^[A-Z]/p')
+for key in F10 Tab Space Enter; do
+    grep -qw "$key" <<<"$keyboard" || fail "the manual page's KEYBOARD section does not tell of $key"
+done
 echo "layout, desktop entry, icon, metainfo and manual page in $prefix are as expected"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Runs one test in a Wayland session of its own: weston's headless compositor at 1920x1080 with
-# its desktop shell (panel and background, as a user's weston session has), drawing in memory
-# with its CPU renderer, gone again when the test ends. The test has no X display at all, so Qt
+# Runs one test in a Wayland session of its own, as a user's is: weston with its desktop shell
+# (panel and background) at 1920x1080 and a seat, that is a keyboard and a pointer, and a session
+# bus of its own, gone again when the test ends. weston runs on its X11 back end inside an X
+# server of its own (Xvfb) that only weston is a client of: keys and pointer moves sent to that
+# X server (xdotool) reach weston as the seat's input, and the program as Wayland input. The test
+# has no X display of its own (QUENZAR1_SEAT_DISPLAY names the seat's, for xdotool), so Qt
 # cannot fall back to X11, and its Wayland socket lives in a runtime folder of its own.
 #
 #   wayland.sh COMMAND [ARGS...]
@@ -13,21 +16,51 @@ set -euo pipefail
     echo "usage: wayland.sh COMMAND [ARGS...]" >&2
     exit 2
 }
-command -v weston >/dev/null 2>&1 || {
-    echo "wayland.sh: weston is missing (scripts/setup.sh test installs it)" >&2
-    exit 1
-}
+for tool in weston Xvfb dbus-run-session xdotool; do
+    command -v "$tool" >/dev/null 2>&1 || {
+        echo "wayland.sh: $tool is missing (scripts/setup.sh test installs it)" >&2
+        exit 1
+    }
+done
+
+# The session bus first, as a desktop session has it: the compositor, the program and anything
+# it starts share it, and it ends with them.
+if [ -z "${QUENZAR1_WAYLAND_SESSION:-}" ]; then
+    QUENZAR1_WAYLAND_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+unset QUENZAR1_WAYLAND_SESSION
 
 scratch=$(mktemp -d)
 chmod 700 "$scratch"
-weston_pid=''
+xvfb_pid='' weston_pid=''
 finish() {
     [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$scratch"
 }
 trap finish EXIT
 trap 'exit 130' INT TERM
+
+# The seat's X server, which picks a free display number itself and writes it once it accepts
+# connections. Its screen is a strip taller than weston's output: weston takes the pointer once
+# it enters its window, and the pointer starts in that strip, outside.
+: >"$scratch/display"
+Xvfb -displayfd 3 -screen 0 1920x1090x24 -nolisten tcp -noreset \
+    3>>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+number=''
+for _ in $(seq 400); do
+    number=$(tr -dc 0-9 <"$scratch/display")
+    [ -n "$number" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+done
+if [ -z "$number" ]; then
+    echo "wayland.sh: Xvfb did not start" >&2
+    cat "$scratch/xvfb.log" >&2
+    exit 1
+fi
 
 mkdir -p "$scratch/runtime"
 chmod 700 "$scratch/runtime"
@@ -37,7 +70,9 @@ unset DISPLAY XAUTHORITY WAYLAND_DISPLAY
 # its animations, so that a window closed leaves the screen at once rather than after a fade.
 printf '%s\n' '[shell]' 'animation=none' 'close-animation=none' 'startup-animation=none' \
     'focus-animation=none' >"$scratch/weston.ini"
-weston --config="$scratch/weston.ini" --backend=headless-backend.so --use-pixman \
+# Its one output fills the seat's X screen from its corner, so that a point of the X screen is
+# the same point of the compositor's.
+DISPLAY=":$number" weston --config="$scratch/weston.ini" --backend=x11-backend.so --use-pixman \
     --width=1920 --height=1080 --socket=wayland-test --idle-time=0 --debug \
     >"$scratch/weston.log" 2>&1 &
 weston_pid=$!
@@ -57,30 +92,42 @@ for _ in $(seq 200); do
     weston-debug scene-graph 2>/dev/null | grep -q 'panel for output' && break
     sleep 0.05
 done
+# The keyboard goes to weston's window wherever the pointer is (the X server has no window
+# manager to hand it over), and the pointer waits in the strip.
+output_window=$(DISPLAY=":$number" xdotool search --classname '^weston' | head -n 1)
+DISPLAY=":$number" xdotool windowfocus "$output_window" mousemove 960 1085
+export QUENZAR1_SEAT_DISPLAY=":$number"
 export QT_QPA_PLATFORM=wayland
-# The headless compositor has no seat. Qt 6.4's Wayland text input takes the seat's device
-# without asking whether there is one, and the first key a test sends a text box then crashes
-# it; Qt's compose input context, the one it takes on X11, reads no seat.
+# weston shows its on-screen keyboard beside a text box that takes input through its text-input
+# protocol; Qt's compose input context, the one it takes on X11, needs none, and a test types
+# into the box as on X11.
 export QT_IM_MODULE=compose
 
 # Qt 6.4's Wayland plugin (Debian 12 has 6.4.2) reads frame callbacks on a thread of its own and
-# does not lock against a window that is hidden or destroyed on the main thread at that moment:
-# the callback is then destroyed twice (libwayland's "wl_proxy_unref: Assertion `proxy->refcount
-# > 0' failed") or its handler runs on the freed window (a crash in handleFrameCallback). Later
-# Qt releases take the lock. Tests destroy many windows that are still drawing, so on a loaded
-# machine one run in a few dozen meets it; such a run, and only such a run, is run again, at
-# most twice. Any other failure, or the race three times over, fails the test.
+# takes no lock against a window hidden or destroyed on the main thread at that moment; the
+# callback is then destroyed twice and libwayland aborts. The program's own windows wait for
+# their frames (host/forms/framesafety.h); a test that destroys windows of its own while they
+# draw can still meet it, rarely. Such a run, ended by exactly that assertion, runs again, at
+# most twice; every rerun is counted in QUENZAR1_WAYLAND_RERUNS (one line each, which
+# scripts/run-tests.sh reports) and shown to ctest as a measurement. Any other failure, a crash
+# included, fails the test, and so does the race itself in a test that is about it
+# (QUENZAR1_WAYLAND_NO_RERUN).
 qt_frame_race() {
-    grep -q -e "wl_proxy_unref: Assertion \`proxy->refcount > 0' failed" \
-        -e 'QWaylandWindow::handleFrameCallback' "$1"
+    grep -q -E 'wl_proxy_unref: Assertion .proxy->(refcount > 0|flags & WL_PROXY_FLAG_DESTROYED). failed' "$1"
 }
 status=0
+reruns=0
 for attempt in 1 2 3; do
     set +e
     "$@" 2>&1 | tee "$scratch/output"
     status=${PIPESTATUS[0]}
     set -e
-    [ $status -ne 0 ] && qt_frame_race "$scratch/output" && [ $attempt -lt 3 ] || break
+    [ $status -eq 134 ] && qt_frame_race "$scratch/output" && [ $attempt -lt 3 ] &&
+        [ -z "${QUENZAR1_WAYLAND_NO_RERUN:-}" ] || break
+    reruns=$((reruns + 1))
     echo "wayland.sh: run $attempt met Qt 6.4's frame-callback race (see above); running it again" >&2
+    [ -n "${QUENZAR1_WAYLAND_RERUNS:-}" ] && echo "$(basename "$1")" >>"$QUENZAR1_WAYLAND_RERUNS"
 done
+[ $reruns -eq 0 ] ||
+    echo "<CTestMeasurement type=\"numeric/double\" name=\"frame-callback reruns\">$reruns</CTestMeasurement>"
 exit $status
