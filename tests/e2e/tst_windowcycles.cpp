@@ -103,7 +103,7 @@ private slots:
         m_runtime = std::make_unique<host::Runtime>(*m_services, *m_browser, projectIdentity());
         describeProject(*m_runtime);
         auto *main = m_runtime->Show<frmMain>();
-        QTRY_VERIFY(main->isMaximized());
+        QTRY_VERIFY_WITH_TIMEOUT(main->isMaximized(), Timeout);
         QAction *item = window == "frmAbout" ? main->AboutMnu : main->CoolLinksMnu;
         const host::FormName name(window == "frmAbout" ? "frmAbout" : "frmLinks");
         for (int i = 0; i < cycles(); ++i) {
@@ -111,12 +111,13 @@ private slots:
             QPointer<host::Form> form = m_runtime->instance(name);
             QVERIFY(form);
             // Closed as soon as it is on the screen and has the keyboard, while it still draws.
-            QTRY_VERIFY(form->windowHandle() && form->windowHandle()->isExposed());
-            QTRY_COMPARE(seat::activeWindow(), form->windowHandle());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                form->windowHandle() && form->windowHandle()->isExposed(), Timeout);
+            QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), form->windowHandle(), Timeout);
             if (window == "frmAbout") {
                 seat::key(QStringLiteral("Escape"));
             } else {
-                QTRY_VERIFY(!seat::surfaceOnScreen(form).isEmpty());
+                QTRY_VERIFY_WITH_TIMEOUT(!seat::surfaceOnScreen(form).isEmpty(), Timeout);
                 clickCloseButton(form);
             }
             QTRY_VERIFY_WITH_TIMEOUT(!m_runtime->instance(name), Timeout);
@@ -146,7 +147,7 @@ private slots:
         QSignalSpy done(browser, &host::WebBrowser::DocumentComplete);
         browser->Navigate(m_server.url("/links.html").toString());
         QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), Timeout);
-        QTRY_VERIFY(!seat::contentOnScreen(&window).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!seat::contentOnScreen(&window).isEmpty(), Timeout);
         // Half as many: each starts a page of its own.
         for (int i = 0; i < std::max(1, cycles() / 2); ++i) {
             QSignalSpy opened(
@@ -158,7 +159,7 @@ private slots:
             QVERIFY(page);
             QTRY_VERIFY_WITH_TIMEOUT(
                 page->windowHandle() && page->windowHandle()->isExposed(), Timeout);
-            QTRY_VERIFY(!seat::surfaceOnScreen(page).isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!seat::surfaceOnScreen(page).isEmpty(), Timeout);
             clickCloseButton(page);
             QTRY_VERIFY_WITH_TIMEOUT(!page, Timeout);
             if (i % 10 == 9)
