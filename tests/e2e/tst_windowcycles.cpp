@@ -49,11 +49,25 @@ int cycles()
     return ok && n > 0 ? n : 20;
 }
 
+// Where the compositor shows the window, once it does. Read once and kept: the compositor
+// finds a window by its title, and a page window's title changes when its page loads, on our
+// side before the compositor's, so that two readings in a row can disagree.
+QRect shownSurface(const QWidget *window)
+{
+    QRect surface;
+    QTest::qWaitFor(
+        [&] {
+            surface = seat::surfaceOnScreen(window);
+            return !surface.isEmpty();
+        },
+        Timeout);
+    return surface;
+}
+
 // The close button of the title bar Qt 6.4 draws on Wayland: 18 pixels wide, 8 from the right
 // edge, in the middle of the 30-pixel bar.
-void clickCloseButton(const QWidget *window)
+void clickCloseButton(const QRect &surface)
 {
-    const QRect surface = seat::surfaceOnScreen(window);
     seat::click(QPoint(surface.right() + 1 - 8 - 9, surface.top() + 15));
 }
 
@@ -117,8 +131,9 @@ private slots:
             if (window == "frmAbout") {
                 seat::key(QStringLiteral("Escape"));
             } else {
-                QTRY_VERIFY_WITH_TIMEOUT(!seat::surfaceOnScreen(form).isEmpty(), Timeout);
-                clickCloseButton(form);
+                const QRect surface = shownSurface(form);
+                QVERIFY(!surface.isEmpty());
+                clickCloseButton(surface);
             }
             QTRY_VERIFY_WITH_TIMEOUT(!m_runtime->instance(name), Timeout);
             if (i % 10 == 9)
@@ -159,8 +174,9 @@ private slots:
             QVERIFY(page);
             QTRY_VERIFY_WITH_TIMEOUT(
                 page->windowHandle() && page->windowHandle()->isExposed(), Timeout);
-            QTRY_VERIFY_WITH_TIMEOUT(!seat::surfaceOnScreen(page).isEmpty(), Timeout);
-            clickCloseButton(page);
+            const QRect surface = shownSurface(page);
+            QVERIFY(!surface.isEmpty());
+            clickCloseButton(surface);
             QTRY_VERIFY_WITH_TIMEOUT(!page, Timeout);
             if (i % 10 == 9)
                 progress("page window", i + 1);
