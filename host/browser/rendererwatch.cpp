@@ -32,6 +32,7 @@ RendererWatch::RendererWatch(QWebEnginePage *page, OpenQuestions &questions, QWi
 void RendererWatch::start()
 {
     m_probeDue = true;
+    m_sinceInput.start();
     if (!m_timer->isActive())
         m_timer->start();
 }
@@ -115,7 +116,11 @@ void RendererWatch::probe()
         }
         return;
     }
-    if (!m_probeDue && !m_page->isLoading() && !m_loadOpen()) {
+    // Input and script reach the renderer on separate channels, so the probe after a click can
+    // be answered before the click's handler runs: probing goes on for a while after the user
+    // acted, not only once.
+    const bool settled = m_sinceInput.isValid() && m_sinceInput.elapsed() >= m_times.unansweredMs;
+    if (!m_probeDue && settled && !m_page->isLoading() && !m_loadOpen()) {
         m_timer->stop(); // answering, and nothing waits: nothing to watch
         return;
     }

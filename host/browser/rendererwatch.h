@@ -64,6 +64,9 @@ private:
     QElapsedTimer m_unanswered; // since the oldest probe still unanswered, questions apart
     bool m_asking = false;
     bool m_probeDue = false; // started since the last probe
+    // Since the user last acted on the page: the renderer may take up what they did after it
+    // answered the probe that followed, so the watch goes on that long.
+    QElapsedTimer m_sinceInput;
 };
 
 } // namespace host::browser

@@ -25,7 +25,8 @@ namespace {
 // A page whose element #it hangs the page when the user clicks it or presses a key on it.
 const char BusyPage[] = "<button id=it onclick='for (;;) {}' onkeydown='for (;;) {}' "
                         "style='display:block;width:300px;height:120px;background:#ccf'>hang"
-                        "</button>";
+                        "</button><script>addEventListener('mouseup', () => window.clicked = true)"
+                        "</script>";
 
 } // namespace
 
@@ -136,7 +137,11 @@ void tst_RendererWatch::aPageThatStopsAnsweringCanBeStopped()
     } else {
         x11::click(button + QPoint(0, 200)); // beside it: the window has the focus
         QTRY_VERIFY(m_area->input()->hasFocus());
+        // The click reaches the page apart from scripts, and would take the focus from the
+        // button again if it came after the script's focus().
+        QTRY_VERIFY_WITH_TIMEOUT(m_area->js("window.clicked === true").toBool(), Timeout);
         QVERIFY(m_area->js("document.getElementById('it').focus(); 1").isValid());
+        QCOMPARE(m_area->js("document.activeElement.id").toString(), QString("it"));
         x11::key(QStringLiteral("a"));
     }
     QTRY_VERIFY_WITH_TIMEOUT(notAnswering().size() == 2, 4 * Quick.unansweredMs + Timeout);
