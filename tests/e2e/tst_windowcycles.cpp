@@ -55,13 +55,13 @@ int cycles()
 QRect shownSurface(const QWidget *window)
 {
     QRect surface;
-    QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [&] {
             surface = seat::surfaceOnScreen(window);
             return !surface.isEmpty();
         },
         Timeout);
-    return surface;
+    return shown ? surface : QRect();
 }
 
 // The close button of the title bar Qt 6.4 draws on Wayland: 18 pixels wide, 8 from the right
