@@ -47,19 +47,24 @@ def ident(node):
         return None
 
 
-def page_area(window):
-    """The idents of the page area and everything in it: the control of the window's client
-    area that holds the page's document. An event's node is in it when its within meets
-    the set."""
+def page(window):
+    """The idents of the page's document in window and everything in it."""
     for role, _, node in walk(window):
-        if role != "document web":
-            continue
-        chain = [node]
-        while chain[-1].parent is not None and chain[-1].getRoleName() not in ("frame", "dialog"):
-            chain.append(chain[-1].parent)
-        if len(chain) >= 3:
-            return {ident(chain[-3])} | {ident(n) for _, _, n in walk(chain[-3])}
+        if role == "document web":
+            return {ident(n) for _, _, n in walk(node)}
     return set()
+
+
+def ancestors(node):
+    """(role, name) of each node above node, the nearest first."""
+    found = []
+    try:
+        while node.parent is not None and len(found) < 40:
+            node = node.parent
+            found.append((node.getRoleName(), node.name))
+    except Exception:  # gone meanwhile
+        pass
+    return found
 
 
 def find(node, role, name):
