@@ -1,6 +1,6 @@
 #include "host/qt/accessibility.h"
 
-#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -75,6 +75,13 @@ void onAccessibilityUpdate(QAccessibleEvent *event)
 }
 
 } // namespace
+
+void setAccessibleRole(QWidget *widget, QAccessible::Role role)
+{
+    if (QAccessibleInterface *own = QAccessible::queryAccessibleInterface(widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(own));
+    QAccessible::registerAccessibleInterface(new QAccessibleWidget(widget, role));
+}
 
 void addFocusRule(FocusRule rule)
 {

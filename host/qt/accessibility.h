@@ -2,7 +2,17 @@
 
 #include <QAccessible>
 
+QT_BEGIN_NAMESPACE
+class QWidget;
+QT_END_NAMESPACE
+
 namespace host::qt {
+
+// Gives widget the role role for screen readers in place of the one Qt gives its class (a plain
+// widget is a filler to them, a dialog a dialog), for the life of the widget; for a widget Qt
+// reads as a plain widget (a QWidget, a QDialog). Its name stays the one Qt gives it, a window's
+// its caption.
+void setAccessibleRole(QWidget *widget, QAccessible::Role role);
 
 // Where a screen reader's focus goes when an event puts it on node: node itself, another node
 // that stands for it, or nowhere (null), and the event is dropped.

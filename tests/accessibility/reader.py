@@ -211,16 +211,20 @@ def click(node):
 
 
 def serve(pages):
-    """A web server on 127.0.0.1 (port 0) for the pages {path: html}; the address of "/"."""
+    """A web server on 127.0.0.1 (port 0) for the pages {path: html}, or {path: (type, bytes)}
+    for other files; the address of "/"."""
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             body = pages.get(self.path.split("?")[0])
+            kind, data = body if isinstance(body, tuple) else \
+                ("text/html; charset=utf-8", (body or "").encode())
             self.send_response(200 if body is not None else 404)
-            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(data)))
             self.send_header("Cache-Control", "no-store")
             self.end_headers()
-            self.wfile.write((body or "").encode())
+            self.wfile.write(data)
 
         def log_message(self, *args):
             pass
