@@ -2,6 +2,7 @@
 
 #include "host/browser/browserdialogs.h"
 #include "host/forms/forms.h"
+#include "host/qt/accessibility.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -33,12 +34,16 @@ DownloadWindow::DownloadWindow(
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Dialog);
     setWindowTitle(QStringLiteral("Download: %1").arg(download->downloadFileName()));
+    // To a screen reader as to the window manager a dialog, named by its caption, not a plain
+    // widget's filler.
+    host::qt::setAccessibleRole(this, QAccessible::Dialog);
     m_file->setTextFormat(Qt::PlainText);
     // A long path is shown elided to the window's width, not widening the window past the
     // screen and its buttons with it.
     m_file->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_file->setToolTip(m_path);
     m_state->setTextFormat(Qt::PlainText);
+    m_progress->setAccessibleName(QStringLiteral("Downloaded"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_file);

@@ -1,5 +1,7 @@
 #include "host/browser/engine.h"
 
+#include "host/browser/pageaccessibility.h"
+
 #include <QAccessibleObject>
 #include <QCoreApplication>
 #include <QDir>
@@ -208,6 +210,7 @@ void prepareEngine()
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
         qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     QAccessible::installFactory(accessibleApplication);
+    startPageAccessibility();
 
     // The program writes nothing the user did not ask for: no shader caches of Qt's or Mesa's
     // in the user's cache folder.

@@ -1,5 +1,6 @@
 #include "host/browser/qtbrowserdialogs.h"
 
+#include "host/qt/accessibility.h"
 #include "host/qt/modal.h"
 
 #include <QCheckBox>
@@ -54,16 +55,28 @@ BrowserDialogs::PageAnswer QtBrowserDialogs::pageDialog(QWidget *owner, const Pa
     fitCaption(&box, dialog.origin);
     // Not modal to the program: the page waits for the answer, the user's other windows don't.
     box.setWindowModality(Qt::NonModal);
+    // A screen reader reads an alert's text as it comes up, as it does the program's own notice
+    // boxes.
+    if (dialog.kind == Kind::Alert)
+        host::qt::setAccessibleRole(&box, QAccessible::AlertMessage);
     auto *layout = new QVBoxLayout(&box);
-    auto *message = new QLabel(dialog.message, &box);
+    auto *message = new QLabel(&box);
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Selectable, it would be a stop of the keyboard's that the keyboard can do nothing with.
+    message->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(message);
     QLineEdit *input = nullptr;
     if (dialog.kind == Kind::Prompt) {
         input = new QLineEdit(dialog.defaultText, &box);
         layout->addWidget(input);
+        // The question names the field for a screen reader. A label with a buddy takes an
+        // ampersand as its shortcut's mark: the page's own ampersands are doubled to stay text.
+        message->setBuddy(input);
+        message->setText(QString(dialog.message).replace(QLatin1Char('&'), QLatin1String("&&")));
+    } else {
+        message->setText(dialog.message);
     }
     QCheckBox *stop = nullptr;
     if (dialog.offerStop) {
@@ -72,17 +85,24 @@ BrowserDialogs::PageAnswer QtBrowserDialogs::pageDialog(QWidget *owner, const Pa
         layout->addWidget(stop);
     }
     auto *buttons = new QDialogButtonBox(&box);
+    QPushButton *accept = nullptr;
     if (dialog.kind == Kind::BeforeUnload) {
-        buttons->addButton(QStringLiteral("Leave"), QDialogButtonBox::AcceptRole);
+        accept = buttons->addButton(QStringLiteral("Leave"), QDialogButtonBox::AcceptRole);
         buttons->addButton(QStringLiteral("Stay"), QDialogButtonBox::RejectRole);
     } else {
-        buttons->addButton(QDialogButtonBox::Ok);
+        accept = buttons->addButton(QDialogButtonBox::Ok);
         if (dialog.kind != Kind::Alert)
             buttons->addButton(QDialogButtonBox::Cancel);
     }
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
     layout->addWidget(buttons);
+    // The answer the page waits for has the focus, not the box that stops its dialogs, which
+    // would come first.
+    if (input)
+        input->setFocus();
+    else
+        accept->setFocus();
 
     m_pageDialogs.insert(owner, &box);
     QEventLoop loop;

@@ -8,6 +8,7 @@
 #include "host/browser/findbar.h"
 #include "host/browser/fullscreenwindow.h"
 #include "host/browser/ownpages.h"
+#include "host/browser/pageaccessibility.h"
 #include "host/browser/pageshortcuts.h"
 #include "host/browser/pagetaborder.h"
 #include "host/browser/printandsave.h"
@@ -38,6 +39,7 @@ QtWebBrowser::QtWebBrowser(QWidget *parent, BrowserContext &context)
     , m_context(context)
     , m_shortcuts(new PageShortcuts(this))
 {
+    makePageArea(this);
     // A control with a window of its own: the arrow until the page shows a pointer of its own,
     // never the pointer of the window around it.
     setCursor(Qt::ArrowCursor);

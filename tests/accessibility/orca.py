@@ -2,12 +2,17 @@
 --orca: its speech is read from its debug log). Tab names each toolbar button, GO! and the
 address box; a page loaded with GO! has its status texts spoken up to "Document Complete"; F10
 and Right name each menu; About is read as a dialog with its version, its author and its
-warning; Esc brings back the main window and the control that had the focus; flat review of
-the toolbar's line reads what is on the screen and not the label "ff", which never is."""
+warning; Esc brings back the main window and the control that had the focus; Shift+Tab into
+the page names the page area, the page and the control it lands on, and the page's alert is read
+as an alert with its text; flat review of the toolbar's line reads what is on the screen and not
+the label "ff", which never is."""
 import sys
 
 import reader
 from reader import find
+
+PAGE = ("<title>A page</title><h1>A page</h1><p><a href='#end'>A link</a></p>"
+        "<p id='end'><button onclick=\"alert('Hello from the page')\">Alert</button></p>")
 
 
 def main(path):
@@ -62,7 +67,7 @@ def main(path):
                      "Search", "Pr0n", "Stop", "Clear All"]:
             spoken("Tab", [name + " push button"])
 
-        base = reader.serve({"/page.html": "<title>A page</title><h1>A page</h1>"})
+        base = reader.serve({"/page.html": PAGE})
         url = base + "page.html"
         address_box()
         reader.key("ctrl+a")
@@ -80,6 +85,13 @@ def main(path):
                           "Quenzar1 is written by the Quenzar1 developers",
                           "Warning: Quenzar1 is unfinished software", "OK push button"])
         spoken("Escape", ["--==[ Quenzar1 ]==-- frame", "GO! push button"])
+
+        # Into the page, back from the address box, to its last control; the page's alert.
+        spoken("shift+Tab", ["Address Bar text"])
+        spoken("shift+Tab",
+               ["Page area document frame", "A page document web", "Alert push button"])
+        spoken("space", ["alert " + base.rstrip("/"), "Hello from the page", "OK push button"])
+        spoken("Return", ["Alert push button"])
 
     finally:
         if program:

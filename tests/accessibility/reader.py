@@ -47,19 +47,24 @@ def ident(node):
         return None
 
 
-def page_area(window):
-    """The idents of the page area and everything in it: the control of the window's client
-    area that holds the page's document. An event's node is in it when its within meets
-    the set."""
+def page(window):
+    """The idents of the page's document in window and everything in it."""
     for role, _, node in walk(window):
-        if role != "document web":
-            continue
-        chain = [node]
-        while chain[-1].parent is not None and chain[-1].getRoleName() not in ("frame", "dialog"):
-            chain.append(chain[-1].parent)
-        if len(chain) >= 3:
-            return {ident(chain[-3])} | {ident(n) for _, _, n in walk(chain[-3])}
+        if role == "document web":
+            return {ident(n) for _, _, n in walk(node)}
     return set()
+
+
+def ancestors(node):
+    """(role, name) of each node above node, the nearest first."""
+    found = []
+    try:
+        while node.parent is not None and len(found) < 40:
+            node = node.parent
+            found.append((node.getRoleName(), node.name))
+    except Exception:  # gone meanwhile
+        pass
+    return found
 
 
 def find(node, role, name):
@@ -206,16 +211,20 @@ def click(node):
 
 
 def serve(pages):
-    """A web server on 127.0.0.1 (port 0) for the pages {path: html}; the address of "/"."""
+    """A web server on 127.0.0.1 (port 0) for the pages {path: html}, or {path: (type, bytes)}
+    for other files; the address of "/"."""
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             body = pages.get(self.path.split("?")[0])
+            kind, data = body if isinstance(body, tuple) else \
+                ("text/html; charset=utf-8", (body or "").encode())
             self.send_response(200 if body is not None else 404)
-            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Type", kind)
+            self.send_header("Content-Length", str(len(data)))
             self.send_header("Cache-Control", "no-store")
             self.end_headers()
-            self.wfile.write((body or "").encode())
+            self.wfile.write(data)
 
         def log_message(self, *args):
             pass

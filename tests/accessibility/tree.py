@@ -1,11 +1,11 @@
 """Reads the running program's accessibility tree over AT-SPI, as a screen reader does, and
 compares it with what a user must hear: the window by its caption, the toolbar and its buttons
-by their captions, the address box, GO!, the status line as the one status bar, the page area
-as the document, the menus; then opens the secondary windows through their menu items' actions
-(and the second plug-in page through Next) and reads each, a dialog, by its caption, buttons and
-labels. In every window each place the focus can stand has a name and a role, a line reads as a
-separator, and what can never be seen (the label "ff") is not shown to the reader; the
-application holds only windows that are on the screen."""
+by their captions, the address box, GO!, the status line as the one status bar, the page area by
+its name, holding the page's document, the menus; then opens the secondary windows through their
+menu items' actions (and the second plug-in page through Next) and reads each, a dialog, by its
+caption, buttons and labels. In every window each place the focus can stand has a name and a
+role, a line reads as a separator, and what can never be seen (the label "ff") is not shown to
+the reader; the application holds only windows that are on the screen."""
 import sys
 
 import reader
@@ -15,7 +15,8 @@ MAIN = [("frame", reader.MAIN), ("tool bar", "Navigation")] + [
     ("push button", caption) for caption in
     ("Back", "Forward", "Reload", "Home", "Search", "Pr0n", "Stop", "Clear All")] + [
     ("text", "Address Bar"), ("push button", "GO!"),
-    ("status bar", "Quenzar1. Ready for Input."), ("document web", ""), ("menu bar", ""),
+    ("status bar", "Quenzar1. Ready for Input."), ("document frame", "Page area"),
+    ("document web", ""), ("menu bar", ""),
     ("menu item", "File"), ("menu item", "View"), ("menu item", "Navigate"),
     ("menu item", "Quenzar"), ("menu item", "Exit"), ("menu item", "About"),
     ("label", "Quenzar1 web browser, version 0.1, by the Quenzar1 developers"),
@@ -43,8 +44,8 @@ def missing(nodes, expected):
 
 
 def unnamed_stops(window, nodes, skip):
-    """Places the focus can stand that a reader could not name, outside skip (the page area:
-    the page is page.py's; the page area's own role and name are not yet checked here)."""
+    """Places the focus can stand that a reader could not name, outside skip (the page's
+    document, which is page.py's)."""
     found = []
     for role, name, node in nodes:
         if reader.ident(node) in skip:
@@ -74,7 +75,11 @@ def main(path):
         main_nodes = nodes = walk(frame)
         read = len(nodes)
         failures += missing(nodes, MAIN)
-        failures += unnamed_stops("the main window", nodes, reader.page_area(frame))
+        failures += unnamed_stops("the main window", nodes, reader.page(frame))
+        document = [node for role, _, node in nodes if role == "document web"]
+        holders = reader.ancestors(document[0]) if document else []
+        if ("document frame", "Page area") not in holders:
+            failures.append("the page's document is not in the page area but in %s" % holders)
         status_bars = [name for role, name, _ in nodes if role == "status bar"]
         if status_bars != ["Quenzar1. Ready for Input."]:
             failures.append("the status bars are %s, not the status line alone" % status_bars)
