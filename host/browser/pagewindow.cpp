@@ -4,10 +4,12 @@
 #include "host/browser/qtwebbrowser.h"
 #include "host/browser/webpage.h"
 #include "host/forms/forms.h"
+#include "host/forms/framesafety.h"
 #include "host/loadstatus.h"
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -85,7 +87,16 @@ void PageWindow::pageAgreesToClose()
 {
     m_pageSilent->stop();
     m_pageAgreed = true;
-    close();
+    // The close the user asked for comes now, when the page has agreed: the window goes, as any
+    // window the program closes, once no frame of it is in flight.
+    if (FrameSafety *safety = FrameSafety::active()) {
+        safety->whenIdle(this, [window = QPointer<PageWindow>(this)] {
+            if (window)
+                window->close();
+        });
+    } else {
+        close();
+    }
 }
 
 void PageWindow::onGeometryChangeRequested(const QRect &geometry)

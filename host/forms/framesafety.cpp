@@ -18,6 +18,8 @@ namespace {
 // keep it open for long; the callback would not arrive at this moment either.
 constexpr int MostWait = 250; // ms
 
+FrameSafety *s_active = nullptr;
+
 } // namespace
 
 bool FrameSafety::needed()
@@ -26,14 +28,22 @@ bool FrameSafety::needed()
         && QLibraryInfo::version() < QVersionNumber(6, 5);
 }
 
+FrameSafety *FrameSafety::active()
+{
+    return s_active;
+}
+
 FrameSafety::FrameSafety(QObject *parent)
     : QObject(parent)
 {
     QCoreApplication::instance()->installEventFilter(this);
+    s_active = this;
 }
 
 FrameSafety::~FrameSafety()
 {
+    if (s_active == this)
+        s_active = nullptr;
     if (QCoreApplication *app = QCoreApplication::instance())
         app->removeEventFilter(this);
 }

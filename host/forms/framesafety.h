@@ -27,6 +27,9 @@ class FrameSafety : public QObject
 public:
     // Whether this platform needs it: Wayland on Qt before 6.5.
     static bool needed();
+    // The one the program's windows go through, made by the forms runtime where it is needed;
+    // null elsewhere.
+    static FrameSafety *active();
 
     explicit FrameSafety(QObject *parent = nullptr);
     ~FrameSafety() override;
