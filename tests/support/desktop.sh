@@ -16,6 +16,7 @@
 # it libdbus would start one for the program itself wherever dbus-x11 is installed, writing under
 # HOME and leaving it running.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 [ $# -ge 1 ] || {
     echo "usage: desktop.sh COMMAND [ARGS...]" >&2
     exit 2
@@ -38,24 +39,8 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 
-# The server picks a free display number itself and writes it once it accepts connections.
-: >"$scratch/display"
 dpi=${DESKTOP_DPI:-96}
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi "$dpi" -nolisten tcp -noreset \
-    3>>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-number=''
-for _ in $(seq 400); do
-    number=$(tr -dc 0-9 <"$scratch/display")
-    [ -n "$number" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
-done
-if [ -z "$number" ]; then
-    echo "desktop.sh: Xvfb did not start" >&2
-    cat "$scratch/xvfb.log" >&2
-    exit 1
-fi
+start_xvfb desktop.sh "$scratch" -screen 0 1920x1080x24 -dpi "$dpi"
 export DISPLAY=":$number"
 unset WAYLAND_DISPLAY XAUTHORITY DESKTOP_DPI
 if [ "$dpi" != 96 ]; then

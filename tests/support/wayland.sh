@@ -12,6 +12,7 @@
 # The compositor runs with its debug protocol on, so that a test can read where it placed the
 # windows (weston-debug scene-graph); a user's session does not need it.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 [ $# -ge 1 ] || {
     echo "usage: wayland.sh COMMAND [ARGS...]" >&2
     exit 2
@@ -42,25 +43,9 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 
-# The seat's X server, which picks a free display number itself and writes it once it accepts
-# connections. Its screen is a strip taller than weston's output: weston takes the pointer once
-# it enters its window, and the pointer starts in that strip, outside.
-: >"$scratch/display"
-Xvfb -displayfd 3 -screen 0 1920x1090x24 -nolisten tcp -noreset \
-    3>>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-number=''
-for _ in $(seq 400); do
-    number=$(tr -dc 0-9 <"$scratch/display")
-    [ -n "$number" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
-done
-if [ -z "$number" ]; then
-    echo "wayland.sh: Xvfb did not start" >&2
-    cat "$scratch/xvfb.log" >&2
-    exit 1
-fi
+# The seat's X server. Its screen is a strip taller than weston's output: weston takes the
+# pointer once it enters its window, and the pointer starts in that strip, outside.
+start_xvfb wayland.sh "$scratch" -screen 0 1920x1090x24
 
 mkdir -p "$scratch/runtime"
 chmod 700 "$scratch/runtime"
