@@ -25,8 +25,9 @@ namespace {
 // (preventDefault), as a code editor does with its own keys.
 const char KeysPage[] = "<div id=it style='display:block;width:400px;height:200px;background:#ccf'>"
                         "keys</div><img src='/held.png'>"
-                        "<script>window.seen = [];"
+                        "<script>window.seen = JSON.parse(sessionStorage.seen || '[]');"
                         "document.addEventListener('keydown', e => { seen.push(e.key);"
+                        " sessionStorage.seen = JSON.stringify(seen);"
                         " if (location.hash === '#takes') e.preventDefault(); });</script>";
 
 } // namespace
@@ -46,7 +47,8 @@ private slots:
 
 private:
     // The page's keys so far, as it saw them.
-    QString seen() { return m_area->js("seen.join(' ')").toString(); }
+    // Kept by the tab across a reload, which a key can start before the next key comes.
+    QString seen() { return m_area->js("(window.seen || []).join(' ')").toString(); }
     // Until the page has seen the key and the engine has answered for it: a key sent after it
     // comes back after it.
     bool keyDone(const QString &key);
