@@ -12,6 +12,7 @@
 #include "tests/support/httpserver.h"
 #include "tests/support/pagearea.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/seat.h"
 #include "tests/support/xwindow.h"
 
 #include <QAction>
@@ -47,6 +48,7 @@ using host::browser::PageWindow;
 using host::browser::PageWindows;
 using host::browser::QtWebBrowser;
 using testsupport::HttpServer;
+namespace seat = testsupport::seat;
 namespace x11 = testsupport::x11;
 Q_DECLARE_METATYPE(HttpServer::Certificate)
 
@@ -1265,8 +1267,11 @@ void tst_PageArea::fullscreen()
     QWidget *full = m_browser->view()->window();
     QVERIFY(full != m_window);
     QTRY_VERIFY_WITH_TIMEOUT(full->isFullScreen(), Timeout);
-    QTRY_VERIFY(full->isActiveWindow());
-    QTest::keyClick(input(), Qt::Key_Escape);
+    // Esc as the user presses it, once the fullscreen window has the keyboard and the page in
+    // it the focus.
+    QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), full->windowHandle(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(input() && input()->hasFocus(), Timeout);
+    seat::key(QStringLiteral("Escape"));
     QTRY_COMPARE_WITH_TIMEOUT(m_browser->view()->window(), m_window, Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(js("document.fullscreenElement === null").toBool(), true, Timeout);
     QCOMPARE(m_browser->view()->parentWidget(), m_browser);
