@@ -67,8 +67,7 @@ int main(int argc, char *argv[])
     const std::unique_ptr<host::Registry> registry = host::createSystemRegistry();
     host::qt::QtServices services(appPath, *registry);
     host::browser::QtBrowserDialogs dialogs;
-    host::browser::Browser browser(
-        startup::browserSettings(appPath), dialogs, [&services] { services.End(); });
+    host::browser::Browser browser(startup::browserSettings(appPath), dialogs);
     host::Runtime runtime(services, browser, projectIdentity());
     describeProject(runtime);
     bench::phase("services");

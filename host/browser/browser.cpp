@@ -4,11 +4,9 @@
 
 namespace host::browser {
 
-Browser::Browser(const BrowserContext::Settings &settings, BrowserDialogs &dialogs,
-    std::function<void()> endProgram)
-    : m_questions(dialogs)
-    , m_downloads(m_questions, endProgram)
-    , m_context {settings, m_questions, m_downloads, *this, std::move(endProgram)}
+Browser::Browser(const BrowserContext::Settings &settings, BrowserDialogs &dialogs)
+    : m_downloads(dialogs)
+    , m_context {settings, dialogs, m_downloads, *this}
     , m_pageWindows(m_context)
 { }
 

@@ -12,14 +12,12 @@ class QtWebBrowser;
 
 // The page areas of one program on Qt WebEngine and what they share: the main window's page
 // area (createWebBrowser, which the forms runtime calls), the page windows its pages open and
-// the downloads with their windows. The windows it made end with it, that is with the program.
+// the downloads with their windows. The windows it made end with it, that is with the program;
+// the program itself ends when its last window goes, whatever made it (host/lastwindow.h).
 class Browser : public host::WebBrowserFactory, public PageWindowFactory
 {
 public:
-    // endProgram: how the program ends when a page window or a download window was its last
-    // window.
-    Browser(const BrowserContext::Settings &settings, BrowserDialogs &dialogs,
-        std::function<void()> endProgram);
+    Browser(const BrowserContext::Settings &settings, BrowserDialogs &dialogs);
     ~Browser() override;
 
     WebBrowser *createWebBrowser(QWidget *parent) override;
@@ -32,7 +30,6 @@ public:
     Downloads &downloads() { return m_downloads; }
 
 private:
-    OpenQuestions m_questions;
     Downloads m_downloads;
     BrowserContext m_context;
     PageWindows m_pageWindows;

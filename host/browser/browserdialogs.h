@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,8 @@ namespace host::browser {
 // certificate or permission decision, where to save a download, which files to upload, the print
 // dialog, and what the user has to be told. The program's implementation shows real dialogs
 // (qtbrowserdialogs.h); tests answer them from a script, so no test waits for a box to appear.
-// Each call returns when answered.
+// Each call returns when answered. The seam counts its open questions itself, so a
+// desktop's or a test's dialogs only show them.
 class BrowserDialogs
 {
 public:
@@ -37,34 +39,59 @@ public:
         QString text; // Prompt
         bool stopDialogs = false; // the user chose to stop the page's further dialogs
     };
-    virtual PageAnswer pageDialog(QWidget *owner, const PageDialog &dialog) = 0;
+    // The questions, each open for owner's window until it is answered (openFor).
+    PageAnswer pageDialog(QWidget *owner, const PageDialog &dialog);
     // Ends the page dialog open for owner, if any, as cancelled: Stop, or the window going.
-    virtual void cancelPageDialogs(QWidget *owner) = 0;
+    void cancelPageDialogs(QWidget *owner);
 
     // A Yes/No question whose default (Enter, Esc, the close box) is No: a certificate error, a
     // page's permission request, a page that stopped answering.
-    virtual bool askYesNo(QWidget *owner, const QString &title, const QString &text) = 0;
+    bool askYesNo(QWidget *owner, const QString &title, const QString &text);
 
     // User name and password for a site (or a proxy) and realm. False when cancelled.
-    virtual bool credentials(
-        QWidget *owner, const QString &site, const QString &realm, QString &user, QString &password)
-        = 0;
+    bool credentials(QWidget *owner, const QString &site, const QString &realm, QString &user,
+        QString &password);
 
     // Where to save a download, proposing a full path. The chosen path, or "" when cancelled.
-    virtual QString saveFileName(QWidget *owner, const QString &proposed) = 0;
+    QString saveFileName(QWidget *owner, const QString &proposed);
 
     // Files for a page's upload field; empty when cancelled.
-    virtual QStringList chooseFiles(QWidget *owner, bool multiple) = 0;
+    QStringList chooseFiles(QWidget *owner, bool multiple);
 
     // The system's print dialog for printer (a PDF file works without a printer). False when
     // cancelled.
-    virtual bool print(QWidget *owner, QPrinter &printer) = 0;
+    bool print(QWidget *owner, QPrinter &printer);
 
     // Shows a folder in the desktop's file manager; false when the desktop has none to show it.
-    virtual bool openFolder(const QString &path) = 0;
+    // Not a question: nothing waits for it.
+    bool openFolder(const QString &path);
 
     // Tells the user something that needs no answer but OK.
-    virtual void inform(QWidget *owner, const QString &title, const QString &text) = 0;
+    void inform(QWidget *owner, const QString &title, const QString &text);
+
+    // Whether a question is open for the window that owner stands in. While a box is open from
+    // inside one of the engine's calls, the engine does none of its own work: the page's
+    // renderer looks as if it had stopped answering, and must not be taken for it.
+    bool openFor(const QWidget *owner) const;
+
+protected:
+    // What a desktop's (or a test's) dialogs do for each question; the calls above count the
+    // question open around them.
+    virtual PageAnswer showPageDialog(QWidget *owner, const PageDialog &dialog) = 0;
+    virtual void cancelPageDialog(QWidget *owner) = 0;
+    virtual bool showYesNo(QWidget *owner, const QString &title, const QString &text) = 0;
+    virtual bool showCredentials(
+        QWidget *owner, const QString &site, const QString &realm, QString &user, QString &password)
+        = 0;
+    virtual QString showSaveFileName(QWidget *owner, const QString &proposed) = 0;
+    virtual QStringList showFileChooser(QWidget *owner, bool multiple) = 0;
+    virtual bool showPrintDialog(QWidget *owner, QPrinter &printer) = 0;
+    virtual bool showFolder(const QString &path) = 0;
+    virtual void showInformation(QWidget *owner, const QString &title, const QString &text) = 0;
+
+private:
+    class Asking;
+    QHash<const QWidget *, int> m_open; // by window
 };
 
 } // namespace host::browser

@@ -3,7 +3,6 @@
 #include "host/browser/browserdialogs.h"
 #include "host/browser/downloadwindow.h"
 #include "host/browser/engine.h"
-#include "host/forms/forms.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,9 +69,8 @@ QString fitted(const QString &name, const QString &folder)
 
 } // namespace
 
-Downloads::Downloads(BrowserDialogs &dialogs, std::function<void()> endProgram)
+Downloads::Downloads(BrowserDialogs &dialogs)
     : m_dialogs(dialogs)
-    , m_endProgram(std::move(endProgram))
 { }
 
 Downloads::~Downloads()
@@ -139,10 +137,6 @@ void Downloads::onDownloadRequested(QWebEngineDownloadRequest *download)
             window->move(below.topLeft());
     }
     m_windows << window;
-    connect(window, &DownloadWindow::closed, this, [this, window] {
-        if (!host::anotherWindowShown(window) && m_endProgram)
-            m_endProgram();
-    });
     window->show();
     emit downloadWindowOpened(window);
 }

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <functional>
 
 QT_BEGIN_NAMESPACE
 class QWebEngineDownloadRequest;
@@ -17,13 +16,13 @@ class DownloadWindow;
 
 // The engine's downloads: where each goes is asked (the user's download folder proposed), and
 // each accepted one gets a window with its progress. The windows end with this, that is with
-// the program; closing the program's last window, a download window among them, ends it.
+// the program.
 class Downloads : public QObject
 {
     Q_OBJECT
 
 public:
-    Downloads(BrowserDialogs &dialogs, std::function<void()> endProgram);
+    explicit Downloads(BrowserDialogs &dialogs);
     ~Downloads() override;
 
     // Called by each page area once its engine is there: the engine's profile is made only
@@ -44,7 +43,6 @@ private:
     void onDownloadRequested(QWebEngineDownloadRequest *download);
 
     BrowserDialogs &m_dialogs;
-    std::function<void()> m_endProgram;
     bool m_watching = false;
     QString m_savedPage;
     QList<QPointer<DownloadWindow>> m_windows;

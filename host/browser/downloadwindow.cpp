@@ -1,7 +1,7 @@
 #include "host/browser/downloadwindow.h"
 
 #include "host/browser/browserdialogs.h"
-#include "host/forms/forms.h"
+#include "host/lastwindow.h"
 #include "host/qt/accessibility.h"
 
 #include <QCloseEvent>
@@ -119,7 +119,6 @@ void DownloadWindow::closeEvent(QCloseEvent *event)
             m_download->cancel();
     }
     event->accept();
-    emit closed();
 }
 
 bool DownloadWindow::running() const

@@ -32,11 +32,6 @@ public:
     QPushButton *openFolderButton() const { return m_openFolder; }
     QProgressBar *progressBar() const { return m_progress; }
 
-signals:
-    // By the user: its close box, Close or Esc; when it is the last window and its download
-    // still runs, only once the user agreed to stop the download.
-    void closed();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

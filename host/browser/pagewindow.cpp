@@ -3,8 +3,7 @@
 #include "host/browser/browsercontext.h"
 #include "host/browser/qtwebbrowser.h"
 #include "host/browser/webpage.h"
-#include "host/forms/forms.h"
-#include "host/forms/framesafety.h"
+#include "host/framesafety.h"
 #include "host/loadstatus.h"
 
 #include <QCloseEvent>
@@ -125,8 +124,6 @@ void PageWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
-    if (!host::anotherWindowShown(this) && m_context.endProgram)
-        m_context.endProgram();
 }
 
 } // namespace host::browser

@@ -46,7 +46,8 @@ void fitCaption(QWidget *window, const QString &caption)
 
 } // namespace
 
-BrowserDialogs::PageAnswer QtBrowserDialogs::pageDialog(QWidget *owner, const PageDialog &dialog)
+BrowserDialogs::PageAnswer QtBrowserDialogs::showPageDialog(
+    QWidget *owner, const PageDialog &dialog)
 {
     using Kind = PageDialog::Kind;
     const FocusReturn focus(owner);
@@ -120,13 +121,13 @@ BrowserDialogs::PageAnswer QtBrowserDialogs::pageDialog(QWidget *owner, const Pa
     return answer;
 }
 
-void QtBrowserDialogs::cancelPageDialogs(QWidget *owner)
+void QtBrowserDialogs::cancelPageDialog(QWidget *owner)
 {
     if (QDialog *box = m_pageDialogs.value(owner))
         box->reject();
 }
 
-bool QtBrowserDialogs::askYesNo(QWidget *owner, const QString &title, const QString &text)
+bool QtBrowserDialogs::showYesNo(QWidget *owner, const QString &title, const QString &text)
 {
     const FocusReturn focus(owner);
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
@@ -137,7 +138,7 @@ bool QtBrowserDialogs::askYesNo(QWidget *owner, const QString &title, const QStr
     return box.exec() == QMessageBox::Yes;
 }
 
-bool QtBrowserDialogs::credentials(
+bool QtBrowserDialogs::showCredentials(
     QWidget *owner, const QString &site, const QString &realm, QString &user, QString &password)
 {
     const FocusReturn focus(owner);
@@ -168,14 +169,14 @@ bool QtBrowserDialogs::credentials(
     return true;
 }
 
-QString QtBrowserDialogs::saveFileName(QWidget *owner, const QString &proposed)
+QString QtBrowserDialogs::showSaveFileName(QWidget *owner, const QString &proposed)
 {
     const FocusReturn focus(owner);
     return QFileDialog::getSaveFileName(
         owner ? owner->window() : nullptr, QStringLiteral("Save File"), proposed);
 }
 
-QStringList QtBrowserDialogs::chooseFiles(QWidget *owner, bool multiple)
+QStringList QtBrowserDialogs::showFileChooser(QWidget *owner, bool multiple)
 {
     const FocusReturn focus(owner);
     QWidget *parent = owner ? owner->window() : nullptr;
@@ -185,19 +186,19 @@ QStringList QtBrowserDialogs::chooseFiles(QWidget *owner, bool multiple)
     return file.isEmpty() ? QStringList() : QStringList {file};
 }
 
-bool QtBrowserDialogs::print(QWidget *owner, QPrinter &printer)
+bool QtBrowserDialogs::showPrintDialog(QWidget *owner, QPrinter &printer)
 {
     const FocusReturn focus(owner);
     QPrintDialog box(&printer, owner ? owner->window() : nullptr);
     return box.exec() == QDialog::Accepted;
 }
 
-bool QtBrowserDialogs::openFolder(const QString &path)
+bool QtBrowserDialogs::showFolder(const QString &path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void QtBrowserDialogs::inform(QWidget *owner, const QString &title, const QString &text)
+void QtBrowserDialogs::showInformation(QWidget *owner, const QString &title, const QString &text)
 {
     const FocusReturn focus(owner);
     QMessageBox box(

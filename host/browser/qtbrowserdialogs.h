@@ -16,17 +16,17 @@ namespace host::browser {
 // Stop, the window's close box and Exit still work while a page keeps asking.
 class QtBrowserDialogs : public BrowserDialogs
 {
-public:
-    PageAnswer pageDialog(QWidget *owner, const PageDialog &dialog) override;
-    void cancelPageDialogs(QWidget *owner) override;
-    bool askYesNo(QWidget *owner, const QString &title, const QString &text) override;
-    bool credentials(QWidget *owner, const QString &site, const QString &realm, QString &user,
+protected:
+    PageAnswer showPageDialog(QWidget *owner, const PageDialog &dialog) override;
+    void cancelPageDialog(QWidget *owner) override;
+    bool showYesNo(QWidget *owner, const QString &title, const QString &text) override;
+    bool showCredentials(QWidget *owner, const QString &site, const QString &realm, QString &user,
         QString &password) override;
-    QString saveFileName(QWidget *owner, const QString &proposed) override;
-    QStringList chooseFiles(QWidget *owner, bool multiple) override;
-    bool print(QWidget *owner, QPrinter &printer) override;
-    bool openFolder(const QString &path) override;
-    void inform(QWidget *owner, const QString &title, const QString &text) override;
+    QString showSaveFileName(QWidget *owner, const QString &proposed) override;
+    QStringList showFileChooser(QWidget *owner, bool multiple) override;
+    bool showPrintDialog(QWidget *owner, QPrinter &printer) override;
+    bool showFolder(const QString &path) override;
+    void showInformation(QWidget *owner, const QString &title, const QString &text) override;
 
 private:
     QHash<QWidget *, QPointer<QDialog>> m_pageDialogs;

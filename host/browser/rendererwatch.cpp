@@ -1,6 +1,6 @@
 #include "host/browser/rendererwatch.h"
 
-#include "host/browser/openquestions.h"
+#include "host/browser/browserdialogs.h"
 
 #include <QChildEvent>
 #include <QEvent>
@@ -13,7 +13,7 @@
 
 namespace host::browser {
 
-RendererWatch::RendererWatch(QWebEnginePage *page, OpenQuestions &questions, QWidget *owner,
+RendererWatch::RendererWatch(QWebEnginePage *page, BrowserDialogs &questions, QWidget *owner,
     const Times &times, std::function<bool()> loadOpen)
     : QObject(owner)
     , m_page(page)

@@ -13,7 +13,7 @@ QT_END_NAMESPACE
 
 namespace host::browser {
 
-class OpenQuestions;
+class BrowserDialogs;
 
 // A watch on a page's renderer while the user acts on the page or a load waits: it probes the
 // renderer with a script, and when a probe stays unanswered too long it asks the user whether to
@@ -34,7 +34,7 @@ public:
 
     // owner: the page area, for which the question is asked; loadOpen: whether it has a load
     // open, which keeps the watch going.
-    RendererWatch(QWebEnginePage *page, OpenQuestions &questions, QWidget *owner,
+    RendererWatch(QWebEnginePage *page, BrowserDialogs &questions, QWidget *owner,
         const Times &times, std::function<bool()> loadOpen);
 
     // Probes the renderer once more, and watches for as long as something waits or it does not
@@ -53,7 +53,7 @@ private:
     bool askingFirst() const;
 
     QWebEnginePage *m_page;
-    OpenQuestions &m_questions;
+    BrowserDialogs &m_questions;
     QWidget *m_owner;
     Times m_times;
     std::function<bool()> m_loadOpen;

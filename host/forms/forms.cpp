@@ -265,7 +265,7 @@ void Form::refuseMissingButtons()
         // cannot ask for it back: it is shown anew.
         if (minimized && isVisible()) {
             const bool front = m_runtime.m_front == this;
-            hide();
+            hideToShowAgain(this);
             show();
             if (front)
                 bringToFront();
@@ -352,6 +352,7 @@ Runtime::Runtime(
     , m_services(services)
     , m_pageAreas(pageAreas)
     , m_identity(identity)
+    , m_lastWindow(new LastWindowWatch([this] { End(); }, this))
 {
     if (FrameSafety::needed())
         m_frameSafety = new FrameSafety(this);
@@ -359,6 +360,8 @@ Runtime::Runtime(
 
 Runtime::~Runtime()
 {
+    // Its windows are destroyed with it, which is not the user closing the last of them.
+    delete m_lastWindow;
     if (m_frameSafety) {
         QList<QWidget *> shown;
         for (auto &[name, form] : m_forms) {
@@ -466,7 +469,7 @@ void Runtime::Hide(FormName name)
         form->m_hiddenAt = form->geometry().topLeft();
     whenIdle(form, [form = QPointer<Form>(form)] {
         if (form)
-            form->hide();
+            hideToShowAgain(form);
     });
 }
 
@@ -493,7 +496,6 @@ void Runtime::Unload(FormName formName)
         form->deleteLater();
     });
     emit formUnloaded(name);
-    endWhenNothingShown(form);
 }
 
 void Runtime::formClosing(Form *form)
@@ -505,44 +507,6 @@ void Runtime::formClosing(Form *form)
     form->m_unloading = true;
     form->deleteLater();
     emit formUnloaded(name);
-    endWhenNothingShown(form);
-}
-
-// The program ends when its last visible window goes: its forms, and the windows the page area
-// opened for pages and downloads, count alike; a hidden page alone never keeps an invisible
-// process alive.
-void Runtime::endWhenNothingShown(const QWidget *going)
-{
-    if (!anotherWindowShown(going))
-        End();
-}
-
-namespace {
-
-// A window a box stands over goes with its boxes (a page's dialog, a question of the page area).
-bool ownedBy(const QWidget *window, const QWidget *owner)
-{
-    for (const QWidget *up = window; up; up = up->parentWidget()) {
-        if (up == owner)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-bool anotherWindowShown(const QWidget *except)
-{
-    for (const QWidget *window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || (except && ownedBy(window, except)))
-            continue;
-        const Qt::WindowType type = window->windowType();
-        if (type == Qt::ToolTip || type == Qt::Popup || type == Qt::Desktop
-            || type == Qt::SplashScreen)
-            continue;
-        return true;
-    }
-    return false;
 }
 
 QWidget *Runtime::activeForm() const

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "host/forms/design.h"
-#include "host/forms/framesafety.h"
+#include "host/framesafety.h"
+#include "host/lastwindow.h"
 #include "host/services.h"
 #include "host/webbrowser.h"
 
@@ -180,7 +181,6 @@ private:
     friend class Form;
     void formClosing(Form *form);
     QWidget *activeForm() const;
-    void endWhenNothingShown(const QWidget *going);
     Form *instance(const QString &name) const;
     // Runs action, which closes or hides window, where the platform can take it (FrameSafety).
     void whenIdle(QWidget *window, std::function<void()> action);
@@ -192,11 +192,9 @@ private:
     std::map<QString, QPointer<Form>> m_forms;
     QPointer<Form> m_front; // the window last brought to the front
     FrameSafety *m_frameSafety = nullptr;
+    // Ends the program when its last window goes, a form or any other.
+    LastWindowWatch *m_lastWindow;
 };
-
-// Whether a window of the program other than except is on the screen (a form, or a window the
-// page area opened): the program ends when the user closes its last one.
-bool anotherWindowShown(const QWidget *except);
 
 template<typename Sender, typename Signal, typename Handler>
 void Form::handle(Sender *sender, Signal signal, Handler handler)

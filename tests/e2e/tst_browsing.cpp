@@ -40,8 +40,7 @@ private slots:
         settings.searchPage = m_server.url("/search.html");
         m_services
             = std::make_unique<testsupport::ScriptedServices>(QStringLiteral(QUENZAR1_APP_DIR));
-        m_browser = std::make_unique<host::browser::Browser>(
-            settings, m_dialogs, [this] { m_services->End(); });
+        m_browser = std::make_unique<host::browser::Browser>(settings, m_dialogs);
         m_runtime = std::make_unique<host::Runtime>(*m_services, *m_browser, projectIdentity());
         describeProject(*m_runtime);
         m_form = m_runtime->Show<frmMain>();

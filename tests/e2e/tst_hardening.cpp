@@ -117,8 +117,7 @@ void tst_Hardening::init()
     settings.homePage = m_server.url("/home.html");
     settings.searchPage = m_server.url("/search.html");
     m_services = std::make_unique<testsupport::ScriptedServices>(m_dir.path());
-    m_browser = std::make_unique<host::browser::Browser>(
-        settings, m_dialogs, [this] { m_services->End(); });
+    m_browser = std::make_unique<host::browser::Browser>(settings, m_dialogs);
     m_runtime = std::make_unique<host::Runtime>(*m_services, *m_browser, projectIdentity());
     describeProject(*m_runtime);
     m_form = m_runtime->Show<frmMain>();

@@ -136,7 +136,7 @@ void OneRun::browse()
     auto services
         = std::make_unique<testsupport::ScriptedServices>(QStringLiteral(QUENZAR1_APP_DIR));
     auto browser = std::make_unique<host::browser::Browser>(
-        startup::browserSettings(QUENZAR1_APP_DIR), dialogs, [] {});
+        startup::browserSettings(QUENZAR1_APP_DIR), dialogs);
     auto runtime = std::make_unique<host::Runtime>(*services, *browser, projectIdentity());
     describeProject(*runtime);
     auto *form = runtime->Show<frmMain>();

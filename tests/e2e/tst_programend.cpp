@@ -51,7 +51,7 @@ private slots:
         const std::unique_ptr<host::Registry> registry = host::createSystemRegistry();
         host::qt::QtServices services(QStringLiteral(QUENZAR1_APP_DIR), *registry);
         host::browser::QtBrowserDialogs dialogs;
-        host::browser::Browser browser({}, dialogs, [&services] { services.End(); });
+        host::browser::Browser browser({}, dialogs);
         auto runtime = std::make_unique<host::Runtime>(services, browser, projectIdentity());
         describeProject(*runtime);
         auto *main = runtime->Show<frmMain>();

@@ -152,7 +152,7 @@ private slots:
         m_services
             = std::make_unique<host::qt::QtServices>(QStringLiteral(QUENZAR1_APP_DIR), *m_registry);
         m_browser = std::make_unique<host::browser::Browser>(
-            host::browser::BrowserContext::Settings {}, m_dialogs, [this] { m_services->End(); });
+            host::browser::BrowserContext::Settings {}, m_dialogs);
         m_runtime = std::make_unique<host::Runtime>(*m_services, *m_browser, projectIdentity());
         describeProject(*m_runtime);
         m_main = m_runtime->Show<frmMain>();

@@ -185,7 +185,7 @@ void tst_WebBrowser::init()
     m_host = std::make_unique<host::browser::Browser>(
         host::browser::BrowserContext::Settings {
             m_server.url("/home.html"), m_server.url("/search.html"), {}},
-        m_dialogs, [] {});
+        m_dialogs);
     m_browser = m_host->createPageArea(nullptr);
     m_browser->resize(800, 600);
     m_browser->show();

@@ -113,7 +113,7 @@ private slots:
         m_services
             = std::make_unique<host::qt::QtServices>(QStringLiteral(QUENZAR1_APP_DIR), *m_registry);
         m_browser = std::make_unique<host::browser::Browser>(
-            host::browser::BrowserContext::Settings {}, m_dialogs, [this] { m_services->End(); });
+            host::browser::BrowserContext::Settings {}, m_dialogs);
         m_runtime = std::make_unique<host::Runtime>(*m_services, *m_browser, projectIdentity());
         describeProject(*m_runtime);
         auto *main = m_runtime->Show<frmMain>();
@@ -150,7 +150,7 @@ private slots:
             "<a id=it href='/target.html' target='_blank'>new window</a>");
         testsupport::ScriptedDialogs dialogs;
         host::browser::Browser context(
-            {m_server.url("/links.html"), m_server.url("/links.html"), {}}, dialogs, [] {});
+            {m_server.url("/links.html"), m_server.url("/links.html"), {}}, dialogs);
         QWidget window;
         window.setWindowTitle(QStringLiteral("Opener"));
         window.resize(800, 600);

@@ -6,7 +6,8 @@
 #    other by window_names/);
 #  - host/ stands below the windows and app/ and includes none of them;
 #  - host/browser/ is the only room that knows Qt WebEngine; host/qt/ (the desktop services)
-#    never includes it, nor the engine;
+#    never includes it, nor the engine; the page area never reaches into the forms runtime
+#    (host/forms/): the rules every window keeps stand in host/ (framesafety, lastwindow);
 #  - message boxes and file dialogs only in host/qt/ and host/browser/ (the page area's own
 #    dialogs), processes only in host/qt/ (tests and benchmarks look into both on purpose);
 #  - host/registry/registry_win32.cpp is the only file of the program that includes windows.h.
@@ -37,6 +38,7 @@ sources() { find "$@" -type f \( -name '*.cpp' -o -name '*.h' \) | sort; }
 mapfile -t windows < <(sources main_window about info_windows window_names)
 mapfile -t hosts < <(sources host)
 mapfile -t services < <(sources host/qt)
+mapfile -t pagearea < <(sources host/browser)
 mapfile -t program < <(sources app host window_names main_window about info_windows)
 mapfile -t not_browser < <(printf '%s\n' "${program[@]}" | grep -v '^host/browser/')
 mapfile -t not_dialogs < <(printf '%s\n' "${not_browser[@]}" | grep -v '^host/qt/')
@@ -52,6 +54,7 @@ check "a window includes app/, which is above it" '"app/' "${windows[@]}"
 check "host/ includes a window or app/, which are above it" \
     '"(app|main_window|about|info_windows|window_names)/' "${hosts[@]}"
 check "the desktop services include the page area" '"host/browser/' "${services[@]}"
+check "the page area includes the forms runtime" '"host/forms/' "${pagearea[@]}"
 check "the page engine outside host/browser/" "$engine" "${not_browser[@]}"
 check "a dialog outside host/qt/ and host/browser/" "$dialogs" "${not_dialogs[@]}"
 check "a process outside host/qt/" "$process" "${not_services[@]}"

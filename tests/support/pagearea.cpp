@@ -34,7 +34,8 @@ bool waitFor(const std::function<bool()> &done, int timeout)
 
 PageArea::PageArea(
     const host::browser::BrowserContext::Settings &settings, host::browser::BrowserDialogs *own)
-    : host(settings, own ? *own : dialogs, [this] { ++programEnds; })
+    : lastWindow([this] { ++programEnds; })
+    , host(settings, own ? *own : dialogs)
     , window(new QWidget)
     , browser(host.createPageArea(window))
 {

@@ -2,6 +2,7 @@
 
 #include "host/browser/browser.h"
 #include "host/browser/qtwebbrowser.h"
+#include "host/lastwindow.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QPoint>
@@ -51,7 +52,9 @@ public:
     static constexpr int Timeout = 30000;
 
     ScriptedDialogs dialogs;
-    int programEnds = 0; // how often the page area ended the program
+    int programEnds = 0; // how often the program's last window went
+    // The program's rule, which the forms runtime holds in the program: here it counts.
+    host::LastWindowWatch lastWindow;
     host::browser::Browser host;
     QPointer<QWidget> window; // a test may close it for good
     host::browser::QtWebBrowser *browser;

@@ -18,8 +18,8 @@ namespace testsupport {
 // folder is shown unless openFolderFails.
 class ScriptedDialogs : public host::browser::BrowserDialogs
 {
-public:
-    PageAnswer pageDialog(QWidget *owner, const PageDialog &dialog) override
+protected:
+    PageAnswer showPageDialog(QWidget *owner, const PageDialog &dialog) override
     {
         ask(QStringLiteral("page %1|%2|%3|%4")
                 .arg(kindName(dialog.kind), dialog.origin, dialog.message,
@@ -38,9 +38,9 @@ public:
         return answer;
     }
 
-    void cancelPageDialogs(QWidget *owner) override { m_open.remove(owner); }
+    void cancelPageDialog(QWidget *owner) override { m_open.remove(owner); }
 
-    bool askYesNo(QWidget *, const QString &title, const QString &text) override
+    bool showYesNo(QWidget *, const QString &title, const QString &text) override
     {
         ask(QStringLiteral("yesno %1|%2").arg(title, text));
         if (whileYesNoOpen)
@@ -48,7 +48,7 @@ public:
         return pop(yesNoAnswers, false);
     }
 
-    bool credentials(QWidget *, const QString &site, const QString &realm, QString &user,
+    bool showCredentials(QWidget *, const QString &site, const QString &realm, QString &user,
         QString &password) override
     {
         ask(QStringLiteral("credentials %1|%2").arg(site, realm));
@@ -60,19 +60,19 @@ public:
         return true;
     }
 
-    QString saveFileName(QWidget *, const QString &proposed) override
+    QString showSaveFileName(QWidget *, const QString &proposed) override
     {
         ask(QStringLiteral("save %1").arg(proposed));
         return pop(saveAnswers, QString());
     }
 
-    QStringList chooseFiles(QWidget *, bool multiple) override
+    QStringList showFileChooser(QWidget *, bool multiple) override
     {
         ask(QStringLiteral("files%1").arg(multiple ? QStringLiteral(" multiple") : QString()));
         return pop(fileAnswers, QStringList());
     }
 
-    bool print(QWidget *, QPrinter &printer) override
+    bool showPrintDialog(QWidget *, QPrinter &printer) override
     {
         ask(QStringLiteral("print"));
         const QString file = pop(printFiles, QString());
@@ -83,17 +83,18 @@ public:
         return true;
     }
 
-    bool openFolder(const QString &path) override
+    bool showFolder(const QString &path) override
     {
         openedFolders << path;
         return !openFolderFails;
     }
 
-    void inform(QWidget *, const QString &title, const QString &text) override
+    void showInformation(QWidget *, const QString &title, const QString &text) override
     {
         asked << QStringLiteral("inform %1|%2").arg(title, text);
     }
 
+public:
     QStringList asked;
     std::deque<PageAnswer> pageAnswers;
     std::deque<bool> yesNoAnswers;

@@ -91,7 +91,7 @@ export QT_IM_MODULE=compose
 # Qt 6.4's Wayland plugin (Debian 12 has 6.4.2) reads frame callbacks on a thread of its own and
 # takes no lock against a window hidden or destroyed on the main thread at that moment; the
 # callback is then destroyed twice and libwayland aborts. The program's own windows wait for
-# their frames (host/forms/framesafety.h); a test that destroys windows of its own while they
+# their frames (host/framesafety.h); a test that destroys windows of its own while they
 # draw can still meet it, rarely. Such a run, ended by exactly that assertion, runs again, at
 # most twice; every rerun is counted in QUENZAR1_WAYLAND_RERUNS (one line each, which
 # scripts/run-tests.sh reports) and shown to ctest as a measurement. Any other failure, a crash

@@ -1,4 +1,4 @@
-#include "host/forms/framesafety.h"
+#include "host/framesafety.h"
 
 #include <QApplication>
 #include <QCloseEvent>
