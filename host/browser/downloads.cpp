@@ -3,15 +3,13 @@
 #include "host/browser/browserdialogs.h"
 #include "host/browser/downloadwindow.h"
 #include "host/browser/engine.h"
+#include "host/pagerules/filenames.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
-#include <QMimeType>
 #include <QScreen>
-#include <QTextBoundaryFinder>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -25,46 +23,14 @@ namespace {
 // What the engine appends to a file's name while it downloads it.
 constexpr int PartialSuffixBytes = sizeof(".download") - 1;
 
-// A name without an extension gets the one its type gives (a page saved by its link is "p"
-// otherwise); bytes of no particular type get none.
-QString withExtension(const QString &name, const QString &mimeType)
-{
-    if (!QFileInfo(name).suffix().isEmpty())
-        return name;
-    const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
-    if (!type.isValid() || type.isDefault() || type.preferredSuffix().isEmpty())
-        return name;
-    return name + QLatin1Char('.') + type.preferredSuffix();
-}
-
-// The name shortened to what a name in folder may take, in bytes of the file name's encoding,
-// less what the engine appends while it downloads; whole characters go from the end of the
-// name before its extension. The file dialog greys its Save button for a longer one.
+// The name fitted to what a name in folder may take, less what the engine appends while it
+// downloads it: the file dialog greys its Save button for a longer one.
 QString fitted(const QString &name, const QString &folder)
 {
     long limit = pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
     if (limit <= 0)
         limit = 255;
-    const qsizetype room = qsizetype(limit) - PartialSuffixBytes;
-    if (QFile::encodeName(name).size() <= room)
-        return name;
-    QString suffix = QMimeDatabase().suffixForFileName(name);
-    if (suffix.isEmpty())
-        suffix = QFileInfo(name).suffix();
-    QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-    if (QFile::encodeName(extension).size() >= room)
-        extension.clear();
-    const QString stem = name.left(name.size() - extension.size());
-    const qsizetype stemRoom = room - QFile::encodeName(extension).size();
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, stem);
-    qsizetype end = 0;
-    for (qsizetype next = characters.toNextBoundary(); next > 0;
-         next = characters.toNextBoundary()) {
-        if (QFile::encodeName(stem.left(next)).size() > stemRoom)
-            break;
-        end = next;
-    }
-    return stem.left(end) + extension;
+    return fittedFileName(name, qsizetype(limit) - PartialSuffixBytes);
 }
 
 } // namespace
@@ -109,7 +75,7 @@ void Downloads::onDownloadRequested(QWebEngineDownloadRequest *download)
     }
     const QString folder = existingDownloadFolder();
     const QString proposed = QDir(folder).filePath(
-        fitted(withExtension(download->downloadFileName(), download->mimeType()), folder));
+        fitted(withTypeExtension(download->downloadFileName(), download->mimeType()), folder));
     const QString expected = std::exchange(m_savedPage, QString());
     const QString chosen = download->isSavePageDownload() && !expected.isEmpty()
             && QDir(download->downloadDirectory()).filePath(download->downloadFileName())

@@ -9,6 +9,10 @@ namespace host::browser {
 
 FullScreenWindow::FullScreenWindow(QWebEngineView *view)
     : QWidget(nullptr, Qt::Window)
+    , m_view(view)
+    , m_home(view->parentWidget() ? qobject_cast<QBoxLayout *>(view->parentWidget()->layout())
+                                  : nullptr)
+    , m_place(m_home ? m_home->indexOf(view) : -1)
 {
     setObjectName(QStringLiteral("fullScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -22,6 +26,17 @@ FullScreenWindow::FullScreenWindow(QWebEngineView *view)
     showFullScreen();
     activateWindow();
     view->setFocus();
+}
+
+void FullScreenWindow::giveBack()
+{
+    if (m_home) {
+        m_home->insertWidget(m_place, m_view, 1);
+        m_view->show();
+        m_view->window()->activateWindow();
+        m_view->setFocus();
+    }
+    deleteLater();
 }
 
 void FullScreenWindow::closeEvent(QCloseEvent *event)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 QT_BEGIN_NAMESPACE
+class QBoxLayout;
 class QWebEngineView;
 QT_END_NAMESPACE
 
@@ -16,14 +18,22 @@ class FullScreenWindow : public QWidget
     Q_OBJECT
 
 public:
-    // Takes view into itself and fills the screen with it.
+    // Takes view into itself from the box layout it stands in and fills the screen with it.
     explicit FullScreenWindow(QWebEngineView *view);
+
+    // Puts the view back where it stood, with the focus, and goes.
+    void giveBack();
 
 signals:
     void leaveRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    QWebEngineView *m_view;
+    QPointer<QBoxLayout> m_home;
+    int m_place;
 };
 
 } // namespace host::browser

@@ -1,6 +1,5 @@
 #include "host/browser/pagetaborder.h"
 
-#include <QChildEvent>
 #include <QMetaObject>
 #include <QWebEngineView>
 #include <QWidget>
@@ -13,17 +12,7 @@ PageTabOrder::PageTabOrder(QWidget *area, QWebEngineView *view)
     , m_view(view)
     , m_before(lastBefore(area))
 {
-    area->installEventFilter(this);
-    view->installEventFilter(this);
     queue();
-}
-
-bool PageTabOrder::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::ChildAdded
-        && static_cast<QChildEvent *>(event)->child()->isWidgetType())
-        queue();
-    return QObject::eventFilter(watched, event);
 }
 
 void PageTabOrder::queue()

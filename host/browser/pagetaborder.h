@@ -26,11 +26,9 @@ class PageTabOrder : public QObject
 public:
     PageTabOrder(QWidget *area, QWebEngineView *view);
 
-    // Puts the row in place once the widgets just made are whole, once for a burst of them.
+    // Puts the row in place once the widgets just made are whole, once for a burst of them: a
+    // widget the engine made, the find bar, the view back from the fullscreen window.
     void queue();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static QWidget *lastBefore(QWidget *area);

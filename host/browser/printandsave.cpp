@@ -4,10 +4,10 @@
 #include "host/browser/browserdialogs.h"
 #include "host/browser/downloads.h"
 #include "host/browser/engine.h"
+#include "host/pagerules/filenames.h"
 
 #include <QDir>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineView>
 #include <memory>
@@ -38,13 +38,9 @@ void PrintAndSave::savePage()
 {
     // Asked here with the download folder proposed: the engine's own Save page would make its
     // default download folder first.
-    QString name = m_view->page()->title().trimmed();
-    name.replace(
-        QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]")), QStringLiteral("_"));
-    if (name.isEmpty())
-        name = QStringLiteral("page");
-    const QString chosen = m_context.dialogs.saveFileName(
-        m_owner, QDir(existingDownloadFolder()).filePath(name + QStringLiteral(".html")));
+    const QString chosen = m_context.dialogs.saveFileName(m_owner,
+        QDir(existingDownloadFolder())
+            .filePath(savedPageFileName(m_view->page()->title(), QStringLiteral("html"))));
     if (chosen.isEmpty())
         return;
     m_context.downloads.expectSavedPage(chosen);

@@ -1,13 +1,13 @@
 #include "host/browser/qtwebbrowser.h"
 
-#include "host/address.h"
 #include "host/browser/browsercontext.h"
 #include "host/browser/browserdialogs.h"
 #include "host/browser/downloads.h"
 #include "host/browser/engine.h"
+#include "host/browser/enginewidgets.h"
 #include "host/browser/findbar.h"
 #include "host/browser/fullscreenwindow.h"
-#include "host/browser/ownpages.h"
+#include "host/browser/navigationadapter.h"
 #include "host/browser/pageaccessibility.h"
 #include "host/browser/pageshortcuts.h"
 #include "host/browser/pagetaborder.h"
@@ -17,20 +17,10 @@
 #include "host/browser/webview.h"
 #include "host/error.h"
 
-#include <QMetaObject>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineFullScreenRequest>
-#include <QWebEngineHistory>
-#include <QWebEngineLoadingInfo>
 #include <QWindow>
-
-// The adapter between Qt WebEngine and the event state machine (host/navigation.h): every
-// command and every signal of the engine that matters for the four events is handed to the
-// machine as plain values, and what it decides is delivered here, each event queued so that
-// none is raised from inside the call that caused it. Whatever else the page area does (keys,
-// find, print, fullscreen, the renderer watch) goes through the same commands, so the events
-// follow it as they follow any load.
 
 namespace host::browser {
 
@@ -59,8 +49,9 @@ QtWebBrowser::~QtWebBrowser()
 {
     m_context.dialogs.cancelPageDialogs(this);
     if (m_page) {
-        // The page may still report while it is torn down; nothing of that reaches this object.
+        // The page may still report while it is torn down; nothing of that reaches the parts.
         m_page->detach();
+        m_page->disconnect(m_navigation);
         m_page->disconnect(this);
         delete m_page;
     }
@@ -74,10 +65,7 @@ void QtWebBrowser::ensureEngine()
         return;
     m_context.downloads.watch();
     m_view = new WebView(this);
-    m_page = new WebPage(m_context, this,
-        [this](const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame) {
-            onNavigationRequested(url, type, isMainFrame);
-        });
+    m_page = new WebPage(m_context, this);
     m_page->setParent(m_view);
     m_view->setPage(m_page);
     auto *box = static_cast<QVBoxLayout *>(layout());
@@ -93,46 +81,52 @@ void QtWebBrowser::ensureEngine()
     if (hadFocus)
         m_view->setFocus();
 
+    // A new document, also one that replaced a load still under way (which has no start of its
+    // own): the last one's stopped dialogs and its permissions go with it, before the adapter
+    // hears of it.
+    connect(m_page, &QWebEnginePage::urlChanged, m_page, [page = m_page] {
+        if (page->isLoading())
+            page->resetForNewDocument();
+    });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [] { releaseStartUpMemory(); });
+    m_navigation = new NavigationAdapter(m_page, m_context.settings, this);
+    connect(m_navigation, &NavigationAdapter::DownloadBegin, this, &WebBrowser::DownloadBegin);
+    connect(
+        m_navigation, &NavigationAdapter::NavigateComplete2, this, &WebBrowser::NavigateComplete2);
+    connect(
+        m_navigation, &NavigationAdapter::DownloadComplete, this, &WebBrowser::DownloadComplete);
+    connect(
+        m_navigation, &NavigationAdapter::DocumentComplete, this, &WebBrowser::DocumentComplete);
+
+    m_watch = new RendererWatch(m_page, m_context.dialogs, this, m_context.settings.rendererWatch,
+        [navigation = m_navigation] { return navigation->isLoadOpen(); });
+    connect(m_navigation, &NavigationAdapter::waiting, m_watch, &RendererWatch::start);
+    m_engineWidgets = new EngineWidgets(m_view);
+    connect(m_engineWidgets, &EngineWidgets::userActed, m_watch, &RendererWatch::start);
+    connect(m_engineWidgets, &EngineWidgets::shortcutOverride, m_shortcuts,
+        &PageShortcuts::pageShortcutOverride);
+    connect(
+        m_engineWidgets, &EngineWidgets::keyPressed, m_shortcuts, &PageShortcuts::pageKeyPressed);
+    connect(m_engineWidgets, &EngineWidgets::widgetAdded, m_tabOrder, &PageTabOrder::queue);
+
     connect(m_view, &WebView::commandRequested, this, &QtWebBrowser::run);
-    connect(m_page, &QWebEnginePage::loadingChanged, this, &QtWebBrowser::onLoadingChanged);
-    connect(m_page, &QWebEnginePage::urlChanged, this, &QtWebBrowser::onUrlChanged);
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
-        [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-            onRenderProcessTerminated(status);
-        });
     connect(
         m_page, &QWebEnginePage::fullScreenRequested, this, &QtWebBrowser::onFullScreenRequested);
-    connect(m_page, &WebPage::certificateRefused, this, [this](const QString &problem) {
-        m_refusal = problem;
-        m_navigation.certificateRefused();
-        deliver();
-    });
-
     m_printAndSave = new PrintAndSave(m_view, m_context, this);
     connect(m_printAndSave, &PrintAndSave::printed, this, &QtWebBrowser::printed);
     connect(m_page, &QWebEnginePage::printRequested, m_printAndSave, &PrintAndSave::print);
-    m_watch = new RendererWatch(m_page, m_context.dialogs, this, m_context.settings.rendererWatch,
-        [this] { return m_navigation.isOpen(); });
-    m_watch->watchInputTo(m_view);
-    m_shortcuts->givePageFirst(m_view);
     m_page->startRenderer();
 }
 
-WebView *QtWebBrowser::engineView()
+NavigationAdapter &QtWebBrowser::navigation()
 {
     ensureEngine();
-    return m_view;
+    return *m_navigation;
 }
 
-WebPage *QtWebBrowser::page()
+QWebEngineView *QtWebBrowser::view()
 {
     ensureEngine();
-    return m_page;
-}
-
-QWebEngineView *QtWebBrowser::view() const
-{
-    const_cast<QtWebBrowser *>(this)->ensureEngine();
     return m_view;
 }
 
@@ -171,10 +165,54 @@ void QtWebBrowser::hideEvent(QHideEvent *event)
     m_context.dialogs.cancelPageDialogs(this);
 }
 
-// ---- The keys, the context menu, find ---------------------------------------------------------
+void QtWebBrowser::Navigate(const QString &url)
+{
+    navigation().Navigate(url);
+}
+
+void QtWebBrowser::GoBack()
+{
+    navigation().GoBack();
+}
+
+void QtWebBrowser::GoForward()
+{
+    navigation().GoForward();
+}
+
+void QtWebBrowser::GoHome()
+{
+    navigation().GoHome();
+}
+
+void QtWebBrowser::GoSearch()
+{
+    navigation().GoSearch();
+}
+
+void QtWebBrowser::Refresh()
+{
+    navigation().Refresh();
+}
+
+void QtWebBrowser::Refresh2(QVariant &level)
+{
+    navigation().Refresh2(level);
+}
+
+void QtWebBrowser::Stop()
+{
+    ensureEngine();
+    // Stop always ends a page's dialogs, also one that is open now, so that a page asking in a
+    // loop cannot keep the user from the program.
+    m_page->stopDialogs();
+    m_context.dialogs.cancelPageDialogs(this);
+    m_navigation->Stop();
+}
 
 void QtWebBrowser::run(PageCommand command)
 {
+    ensureEngine();
     try {
         switch (command) {
         case PageCommand::Back:
@@ -194,20 +232,18 @@ void QtWebBrowser::run(PageCommand command)
         case PageCommand::FindPrevious:
             return openFindBar()->find(true);
         case PageCommand::Print:
-            ensureEngine();
             return m_printAndSave->print();
         case PageCommand::SavePage:
-            ensureEngine();
             return m_printAndSave->savePage();
         case PageCommand::ZoomIn:
-            return engineView()->setZoomFactor(qMin(5.0, engineView()->zoomFactor() * 1.1));
+            return m_view->setZoomFactor(qMin(5.0, m_view->zoomFactor() * 1.1));
         case PageCommand::ZoomOut:
-            return engineView()->setZoomFactor(qMax(0.25, engineView()->zoomFactor() / 1.1));
+            return m_view->setZoomFactor(qMax(0.25, m_view->zoomFactor() / 1.1));
         case PageCommand::ZoomReset:
-            return engineView()->setZoomFactor(1.0);
+            return m_view->setZoomFactor(1.0);
         case PageCommand::StopLoading:
             // Only a load: Stop also ends the page's dialogs, which Esc on a page must not.
-            if (m_navigation.isOpen() || page()->isLoading())
+            if (m_navigation->isLoadOpen() || m_page->isLoading())
                 Stop();
             return;
         }
@@ -219,10 +255,11 @@ void QtWebBrowser::run(PageCommand command)
 FindBar *QtWebBrowser::openFindBar()
 {
     if (!m_findBar) {
-        m_findBar = new FindBar(page(), this);
+        m_findBar = new FindBar(m_page, this);
         layout()->addWidget(m_findBar);
-        connect(m_findBar, &FindBar::closed, this,
-            [this] { engineView()->setFocus(Qt::OtherFocusReason); });
+        m_tabOrder->queue();
+        connect(
+            m_findBar, &FindBar::closed, this, [this] { m_view->setFocus(Qt::OtherFocusReason); });
     }
     return m_findBar;
 }
@@ -250,209 +287,9 @@ void QtWebBrowser::onFullScreenRequested(QWebEngineFullScreenRequest request)
     }
     if (!m_fullScreen)
         return;
-    static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_view, 1);
-    m_view->show();
-    m_fullScreen->deleteLater();
+    m_fullScreen->giveBack();
     m_fullScreen.clear();
-    window()->activateWindow();
-    m_view->setFocus();
-}
-
-// ---- Commands ---------------------------------------------------------------------------------
-
-void QtWebBrowser::Navigate(const QString &url)
-{
-    navigateTo(interpretAddress(url), url);
-}
-
-void QtWebBrowser::GoBack()
-{
-    QWebEngineHistory *history = page()->history();
-    if (!history->canGoBack())
-        throw host::Error(QStringLiteral("There is no earlier page to go back to."));
-    m_navigation.commandStarted(history->backItem().url());
-    history->back();
-    deliver();
-}
-
-void QtWebBrowser::GoForward()
-{
-    QWebEngineHistory *history = page()->history();
-    if (!history->canGoForward())
-        throw host::Error(QStringLiteral("There is no later page to go forward to."));
-    m_navigation.commandStarted(history->forwardItem().url());
-    history->forward();
-    deliver();
-}
-
-void QtWebBrowser::GoHome()
-{
-    const QUrl home = m_context.settings.homePage;
-    navigateTo(home, home.toString());
-}
-
-void QtWebBrowser::GoSearch()
-{
-    const QUrl search = m_context.settings.searchPage;
-    navigateTo(search, search.toString());
-}
-
-void QtWebBrowser::Refresh()
-{
-    reload(QWebEnginePage::Reload);
-}
-
-void QtWebBrowser::Refresh2(QVariant &level)
-{
-    // The control's levels: 0 normal, 1 if expired, 3 completely (bypassing the cache). The
-    // program leaves the level empty, which is a normal reload like Refresh.
-    if (!level.isValid() || level.isNull()
-        || (level.typeId() == QMetaType::QString && level.toString().trimmed().isEmpty())) {
-        reload(QWebEnginePage::Reload);
-        return;
-    }
-    bool ok = false;
-    const int value = level.toInt(&ok);
-    if (!ok || (value != 0 && value != 1 && value != 3))
-        throw host::Error(QStringLiteral("The refresh level must be 0, 1 or 3."));
-    reload(value == 3 ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
-}
-
-void QtWebBrowser::Stop()
-{
-    // Stop always ends a page's dialogs, also one that is open now, so that a page asking in a
-    // loop cannot keep the user from the program.
-    page()->stopDialogs();
-    m_context.dialogs.cancelPageDialogs(this);
-    if (!m_navigation.stop(page()->isLoading()))
-        return;
-    page()->triggerAction(QWebEnginePage::Stop);
-    deliver();
-}
-
-void QtWebBrowser::navigateTo(const QUrl &url, const QString &text)
-{
-    if (!isLoadable(url)) {
-        m_navigation.ownPageStarted(text);
-        page()->setHtml(cannotShowPage(text));
-    } else {
-        m_navigation.commandStarted(url);
-        page()->load(url);
-    }
-    deliver();
-}
-
-void QtWebBrowser::reload(QWebEnginePage::WebAction action)
-{
-    // Our stopped-working page stands for the page that crashed: reloading loads that again.
-    if (const std::optional<QUrl> dead = m_navigation.pageToRecover()) {
-        navigateTo(*dead, dead->toString());
-        return;
-    }
-    if (!m_navigation.reloadStarted(
-            page()->history()->count() > 0, page()->isLoading(), page()->url()))
-        return;
-    page()->triggerAction(action);
-    deliver();
-}
-
-// ---- Engine signals ---------------------------------------------------------------------------
-
-void QtWebBrowser::onNavigationRequested(
-    const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame)
-{
-    m_navigation.navigationRequested(
-        url, type == QWebEnginePage::NavigationTypeRedirect, isMainFrame);
-    deliver();
-}
-
-void QtWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
-{
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
-        m_watch->start();
-        m_navigation.loadStarted(info.url());
-        break;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-        m_navigation.loadEnded(Navigation::LoadStatus::Stopped, info.url());
-        break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-        m_navigation.loadEnded(Navigation::LoadStatus::Succeeded, info.url());
-        break;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
-        m_navigation.loadEnded(Navigation::LoadStatus::Failed, info.url());
-        break;
-    }
-    deliver();
-    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
-        releaseStartUpMemory();
-}
-
-void QtWebBrowser::onUrlChanged(const QUrl &url)
-{
-    // A new document, also one that replaced a load still under way (which has no start of its
-    // own): the last one's stopped dialogs and its permissions go with it.
-    if (page()->isLoading())
-        page()->resetForNewDocument();
-    m_navigation.urlChanged(url, page()->isLoading());
-    deliver();
-}
-
-void QtWebBrowser::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status)
-{
-    m_navigation.renderProcessTerminated(
-        status != QWebEnginePage::NormalTerminationStatus, page()->url());
-    deliver();
-    // The dead page's own end (loadFinished(false)) follows this signal and must be behind us
-    // before our page starts.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_navigation.renderProcessTerminationSettled();
-            deliver();
-        },
-        Qt::QueuedConnection);
-}
-
-void QtWebBrowser::deliver()
-{
-    // A load that waits is when a page that stopped answering matters, also one the engine
-    // never announces (chrome://hang).
-    if (m_navigation.isOpen() && m_watch)
-        m_watch->start();
-    for (const Navigation::Output &output : m_navigation.takeOutputs()) {
-        if (output.kind == Navigation::Output::Kind::ShowStoppedPage) {
-            // Already a turn of the event loop after the crash: shown at once.
-            page()->setHtml(stoppedWorkingPage(output.text));
-            continue;
-        }
-        if (output.kind == Navigation::Output::Kind::ShowRefusedPage) {
-            page()->setHtml(certificateRefusedPage(output.text, m_refusal));
-            continue;
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, output] {
-                switch (output.kind) {
-                case Navigation::Output::Kind::DownloadBegin:
-                    emit DownloadBegin();
-                    break;
-                case Navigation::Output::Kind::NavigateComplete2:
-                    emit NavigateComplete2(output.text);
-                    break;
-                case Navigation::Output::Kind::DownloadComplete:
-                    emit DownloadComplete();
-                    break;
-                case Navigation::Output::Kind::DocumentComplete:
-                    emit DocumentComplete(output.text);
-                    break;
-                case Navigation::Output::Kind::ShowStoppedPage:
-                case Navigation::Output::Kind::ShowRefusedPage:
-                    break;
-                }
-            },
-            Qt::QueuedConnection);
-    }
+    m_tabOrder->queue();
 }
 
 } // namespace host::browser

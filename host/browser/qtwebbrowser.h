@@ -1,16 +1,12 @@
 #pragma once
 
-#include "host/browser/pagecommand.h"
-#include "host/navigation.h"
+#include "host/pagerules/pagecommand.h"
 #include "host/webbrowser.h"
 
 #include <QPointer>
-#include <QUrl>
-#include <QWebEnginePage>
 
 QT_BEGIN_NAMESPACE
 class QWebEngineFullScreenRequest;
-class QWebEngineLoadingInfo;
 class QWebEngineView;
 class QWindow;
 QT_END_NAMESPACE
@@ -18,8 +14,10 @@ QT_END_NAMESPACE
 namespace host::browser {
 
 struct BrowserContext;
+class EngineWidgets;
 class FindBar;
 class FullScreenWindow;
+class NavigationAdapter;
 class PageShortcuts;
 class PageTabOrder;
 class PrintAndSave;
@@ -27,12 +25,11 @@ class RendererWatch;
 class WebPage;
 class WebView;
 
-// The page area on Qt WebEngine: the control's commands handed to the engine, and the engine's
-// signals turned into the control's four events through the event state machine of
-// host/navigation.h. It holds the engine's view, on the process's off-the-record profile
-// (engine.h), and the parts of a desktop browser's page area, each a class of its own: what
-// pages ask (WebPage), the keys, find, print and save, fullscreen, the tab order, the renderer
-// watch.
+// The page area on Qt WebEngine: the widget a window places, which owns and wires the parts of
+// a desktop browser's page area, each a class of its own: the engine's view and page, on the
+// process's off-the-record profile (engine.h), the adapter that turns the control's commands
+// and the engine's signals into the control's four events (navigationadapter.h), the keys,
+// find, print and save, zoom, fullscreen, the tab order and the renderer watch.
 class QtWebBrowser : public host::WebBrowser
 {
     Q_OBJECT
@@ -53,8 +50,9 @@ public:
     // What the keys and the context menu ask for; a command with nothing to do does nothing.
     void run(PageCommand command);
 
-    // For tests and benchmarks that look into the page; the windows never use it.
-    QWebEngineView *view() const;
+    // The engine's view, made if need be: for the page windows, which hand their page to the
+    // engine at once, and for tests and benchmarks that look into the page.
+    QWebEngineView *view();
     // Null until the user first asks to find.
     QWidget *findBar() const;
     QString findStatus() const;
@@ -63,44 +61,30 @@ signals:
     void printed(bool success);
 
 private:
-    // Makes the engine's view and page, once: when the window's first picture is on the screen,
-    // or at the first command before that. The accessors make them if need be.
+    // Makes the engine's view, its page and the parts that work on them, once: when the window's
+    // first picture is on the screen, or at the first command before that.
     void ensureEngine();
-    WebView *engineView();
-    WebPage *page();
+    NavigationAdapter &navigation();
     FindBar *openFindBar();
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-    void navigateTo(const QUrl &url, const QString &text);
-    void reload(QWebEnginePage::WebAction action);
-
-    void onNavigationRequested(
-        const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame);
-    void onLoadingChanged(const QWebEngineLoadingInfo &info);
-    void onUrlChanged(const QUrl &url);
-    void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
-
+    void showEvent(QShowEvent *event) override;
     // A page area that goes off the screen (its window closed) ends the dialog its page has
     // open, and the page's further ones: nobody could answer them.
     void hideEvent(QHideEvent *event) override;
-
-    // Carries out what the state machine decided.
-    void deliver();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     BrowserContext &m_context;
-    Navigation m_navigation;
     WebView *m_view = nullptr;
     WebPage *m_page = nullptr;
+    NavigationAdapter *m_navigation = nullptr;
     QPointer<QWindow> m_exposing; // the window whose first expose starts the engine
     PageShortcuts *m_shortcuts;
+    EngineWidgets *m_engineWidgets = nullptr;
     FindBar *m_findBar = nullptr;
     RendererWatch *m_watch = nullptr;
     PageTabOrder *m_tabOrder = nullptr;
     PrintAndSave *m_printAndSave = nullptr;
     QPointer<FullScreenWindow> m_fullScreen; // while the page fills the screen
-    QString m_refusal; // what was wrong with the certificate refused last
 };
 
 } // namespace host::browser

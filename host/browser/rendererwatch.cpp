@@ -2,8 +2,6 @@
 
 #include "host/browser/browserdialogs.h"
 
-#include <QChildEvent>
-#include <QEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -40,34 +38,6 @@ void RendererWatch::start()
 bool RendererWatch::isWatching() const
 {
     return m_timer->isActive();
-}
-
-void RendererWatch::watchInputTo(QWidget *widget)
-{
-    widget->installEventFilter(this);
-    for (QWidget *child : widget->findChildren<QWidget *>())
-        child->installEventFilter(this);
-}
-
-bool RendererWatch::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-    case QEvent::TouchBegin:
-        // The user acting on the page is when a page that stopped answering matters.
-        start();
-        break;
-    case QEvent::ChildAdded:
-        // The engine draws the page, and takes its input, in widgets it makes later (anew for
-        // each renderer).
-        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
-            child->installEventFilter(this);
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void RendererWatch::newRenderer()

@@ -38,14 +38,9 @@ public:
         const Times &times, std::function<bool()> loadOpen);
 
     // Probes the renderer once more, and watches for as long as something waits or it does not
-    // answer.
+    // answer: when the user acts on the page, or a load waits for it.
     void start();
-    // Input to widget, or to any widget it makes, counts as the user acting on the page.
-    void watchInputTo(QWidget *widget);
     bool isWatching() const;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void probe();

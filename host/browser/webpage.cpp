@@ -3,13 +3,13 @@
 #include "host/browser/browsercontext.h"
 #include "host/browser/engine.h"
 #include "host/browser/pagewindowfactory.h"
+#include "host/pagerules/certificates.h"
 
 #include <QAuthenticator>
 #include <QDataStream>
 #include <QDateTime>
 #include <QGeoPositionInfoSource>
 #include <QIODevice>
-#include <QLocale>
 #include <QSslCertificate>
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
@@ -52,73 +52,42 @@ QString featureName(QWebEnginePage::Feature feature)
     return QStringLiteral("use a feature of your computer");
 }
 
-// Whether the certificate names the host, by one of its alternative names or its common name
-// ("*.example.org" names one level below example.org).
-bool namesHost(const QSslCertificate &certificate, const QString &host)
+// The facts of the engine's certificate error, for the program's rule that names its problems.
+CertificateFacts factsOf(const QWebEngineCertificateError &error)
 {
-    QStringList names;
-    const auto alternatives = certificate.subjectAlternativeNames();
-    for (auto it = alternatives.cbegin(); it != alternatives.cend(); ++it)
-        names << it.value();
-    if (names.isEmpty())
-        names = certificate.subjectInfo(QSslCertificate::CommonName);
-    for (const QString &name : std::as_const(names)) {
-        if (name.compare(host, Qt::CaseInsensitive) == 0)
-            return true;
-        if (name.startsWith(QLatin1String("*.")) && host.indexOf(QLatin1Char('.')) > 0
-            && host.mid(host.indexOf(QLatin1Char('.'))).compare(name.mid(1), Qt::CaseInsensitive)
-                == 0)
-            return true;
-    }
-    return false;
-}
-
-// What is wrong with a certificate, in sentences the user can act on. The engine names one
-// problem (the one it found first); a certificate often has several, and each is named.
-QString certificateProblem(const QWebEngineCertificateError &error)
-{
+    CertificateFacts facts;
+    facts.host = error.url().host();
     const QList<QSslCertificate> chain = error.certificateChain();
-    const QSslCertificate certificate = chain.value(0);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const auto date = [](const QDateTime &when) {
-        return QLocale().toString(when.toLocalTime().date(), QLocale::LongFormat);
-    };
-    QStringList problems;
-    const QString host = error.url().host();
-    if (!certificate.isNull() && !namesHost(certificate, host)) {
-        const QStringList named = certificate.subjectInfo(QSslCertificate::CommonName);
-        problems << (named.isEmpty()
-                ? QStringLiteral("The certificate is for another host name, not for %1.").arg(host)
-                : QStringLiteral("The certificate is for another host name (%1), not for %2.")
-                      .arg(named.first(), host));
+    if (const QSslCertificate certificate = chain.value(0); !certificate.isNull()) {
+        facts.known = true;
+        const auto alternatives = certificate.subjectAlternativeNames();
+        for (auto it = alternatives.cbegin(); it != alternatives.cend(); ++it)
+            facts.alternativeNames << it.value();
+        facts.commonNames = certificate.subjectInfo(QSslCertificate::CommonName);
+        facts.effective = certificate.effectiveDate();
+        facts.expiry = certificate.expiryDate();
+        facts.selfSigned = certificate.isSelfSigned();
     }
-    if (!certificate.isNull() && certificate.expiryDate() < now)
-        problems
-            << QStringLiteral("The certificate expired on %1.").arg(date(certificate.expiryDate()));
-    else if (!certificate.isNull() && certificate.effectiveDate() > now)
-        problems << QStringLiteral("The certificate is not valid yet: not before %1.")
-                        .arg(date(certificate.effectiveDate()));
+    facts.chainLength = int(chain.size());
     switch (error.type()) {
     case QWebEngineCertificateError::CertificateAuthorityInvalid:
-        problems << (chain.size() == 1 && certificate.isSelfSigned()
-                ? QStringLiteral(
-                    "The certificate is self-signed: no certificate authority vouches for it.")
-                : QStringLiteral("The certificate was issued by an authority this computer does "
-                                 "not know: an unknown issuer."));
+        facts.error = CertificateFacts::Error::AuthorityInvalid;
         break;
     case QWebEngineCertificateError::CertificateRevoked:
-        problems << QStringLiteral("The certificate was revoked by its issuer.");
+        facts.error = CertificateFacts::Error::Revoked;
         break;
     case QWebEngineCertificateError::CertificateCommonNameInvalid:
+        facts.error = CertificateFacts::Error::NameInvalid;
+        break;
     case QWebEngineCertificateError::CertificateDateInvalid:
-        if (problems.isEmpty())
-            problems << error.description();
+        facts.error = CertificateFacts::Error::DateInvalid;
         break;
     default:
-        problems << error.description();
+        facts.error = CertificateFacts::Error::Other;
         break;
     }
-    return problems.join(QLatin1Char(' '));
+    facts.description = error.description();
+    return facts;
 }
 
 // Whether the system can tell where the computer is, as the engine asks Qt Positioning.
@@ -131,11 +100,10 @@ bool hasPositionSource()
 
 } // namespace
 
-WebPage::WebPage(BrowserContext &context, QWidget *owner, NavigationObserver observer)
+WebPage::WebPage(BrowserContext &context, QWidget *owner)
     : QWebEnginePage(host::browser::profile(), owner)
     , m_context(context)
     , m_owner(owner)
-    , m_observer(std::move(observer))
     , m_lastDialog(0)
 {
     connect(this, &QWebEnginePage::authenticationRequired, this,
@@ -269,7 +237,8 @@ void WebPage::onCertificateError(const QWebEngineCertificateError &error)
     // The user decides, for this run only: the profile is off the record, so an exception is
     // never kept. A certificate that cannot be overridden (pinned, HSTS) is refused outright.
     QWebEngineCertificateError certificate = error;
-    const QString problem = certificateProblem(certificate);
+    const QString problem
+        = certificateProblems(factsOf(certificate), QDateTime::currentDateTimeUtc());
     const QString site = certificate.url().toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
     const bool goOn = certificate.isOverridable() && m_owner
         && m_context.dialogs.askYesNo(m_owner, QStringLiteral("Certificate error"),

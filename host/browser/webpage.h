@@ -28,7 +28,10 @@ class WebPage : public QWebEnginePage
 public:
     using NavigationObserver = std::function<void(const QUrl &, NavigationType, bool)>;
 
-    WebPage(BrowserContext &context, QWidget *owner, NavigationObserver observer);
+    WebPage(BrowserContext &context, QWidget *owner);
+
+    // Told of every navigation the engine is about to make, before it makes it.
+    void setNavigationObserver(NavigationObserver observer) { m_observer = std::move(observer); }
 
     // The page's dialogs are stopped for the rest of its life (Stop, or the user's choice).
     void stopDialogs() { m_dialogsStopped = true; }

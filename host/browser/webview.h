@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/browser/pagecommand.h"
+#include "host/pagerules/pagecommand.h"
 
 #include <QWebEngineView>
 

@@ -421,7 +421,7 @@ void tst_PageArea::download()
             menu->close();
         m_browser->view()->page()->triggerAction(QWebEnginePage::DownloadLinkToDisk);
     } else {
-        m_browser->run(host::browser::PageCommand::SavePage); // the context menu's Save page
+        m_browser->run(host::PageCommand::SavePage); // the context menu's Save page
     }
     QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, Timeout);
     QVERIFY2(

@@ -56,12 +56,19 @@ private:
     static constexpr int Timeout = PageArea::Timeout;
     HttpServer m_server;
     std::unique_ptr<PageArea> m_area;
+    bool m_fresh = false; // the last request for the keys page wanted no cached copy
 };
 
 void tst_PageKeys::initTestCase()
 {
     QVERIFY(m_server.listen());
-    m_server.setPage("/keys.html", "Keys", KeysPage);
+    // A reload that bypasses the cache asks the server for no cached copy; a plain one does not.
+    m_server.setHandler("/keys.html", [this](const HttpServer::Request &request) {
+        m_fresh = request.headers.value("cache-control").contains("no-cache");
+        HttpServer::Response page;
+        page.body = HttpServer::page("Keys", KeysPage);
+        return page;
+    });
     m_server.setPage("/before.html", "Before", "<p>before</p>");
     HttpServer::Response held;
     held.contentType = "image/png";
@@ -106,6 +113,8 @@ void tst_PageKeys::thePageFirst_data()
         {"ctrl+p", "p", "print", true},
         {"F5", "F5", "reload", true},
         {"ctrl+r", "r", "reload", true},
+        {"ctrl+shift+r", "R", "fresh reload", true},
+        {"shift+F5", "F5", "fresh reload", true},
         {"ctrl+0", "0", "zoom", true},
         {"ctrl+minus", "-", "zoom", true},
         {"alt+Left", "ArrowLeft", "back", true},
@@ -151,7 +160,8 @@ void tst_PageKeys::thePageFirst()
     };
     const bool acted = does == "find" ? findBar && findBar->isVisible()
         : does == "print"             ? m_area->dialogs.asked.contains("print")
-        : does == "reload"            ? m_server.requestCount("/keys.html") == 1
+        : does == "reload"            ? m_server.requestCount("/keys.html") == 1 && !m_fresh
+        : does == "fresh reload"      ? m_server.requestCount("/keys.html") == 1 && m_fresh
         : does == "zoom"              ? view->zoomFactor() < 2.0
         : does == "back"              ? soon([&] { return m_area->title() == "Before"; })
                                       : soon([&] { return !view->page()->isLoading(); });

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace host::browser {
+namespace host {
 
 // What the page area's keys and its context menu ask of it; the page area carries each out
 // through the same commands as the toolbar's, so the events follow them.
@@ -20,4 +20,4 @@ enum class PageCommand {
     StopLoading, // Esc: stops a load, if one is under way
 };
 
-} // namespace host::browser
+} // namespace host

@@ -1,0 +1,49 @@
+#include "host/browser/enginewidgets.h"
+
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace host::browser {
+
+EngineWidgets::EngineWidgets(QWidget *view)
+    : QObject(view)
+{
+    follow(view);
+    for (QWidget *child : view->findChildren<QWidget *>())
+        follow(child);
+}
+
+void EngineWidgets::follow(QWidget *widget)
+{
+    widget->installEventFilter(this);
+}
+
+bool EngineWidgets::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(child);
+            follow(widget);
+            emit widgetAdded(widget);
+        }
+        break;
+    case QEvent::ShortcutOverride:
+        emit shortcutOverride(static_cast<QKeyEvent *>(event));
+        break;
+    case QEvent::KeyPress:
+        emit userActed();
+        emit keyPressed(static_cast<QKeyEvent *>(event));
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin:
+        emit userActed();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace host::browser
