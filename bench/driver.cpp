@@ -1,13 +1,7 @@
-#include "app/project.h"
+#include "app/program.h"
 #include "app/startup.h"
 #include "bench/harness.h"
-#include "host/browser/browser.h"
 #include "host/browser/engine.h"
-#include "host/browser/qtbrowserdialogs.h"
-#include "host/forms/design.h"
-#include "host/forms/forms.h"
-#include "host/qt/qtservices.h"
-#include "host/registry/registry.h"
 #include "host/webbrowser.h"
 #include "main_window/frmmain.h"
 
@@ -40,9 +34,8 @@ void mouse(QEvent::Type type, QWidget *widget)
 
 } // namespace
 
-// The real shell, started as app/main.cpp starts it (those lines are repeated here: main.cpp is
-// a main() of its own and the bench cannot share it without changing the program), driven as a
-// user would: the address typed into Text1, GO! pressed, and the load timed from the click, the
+// The real shell, assembled as app/main.cpp assembles it (app/program.h), driven as a user
+// would: the address typed into Text1, GO! pressed, and the load timed from the click, the
 // button's release.
 //
 // The end of a load is the moment the status line says "Document Complete" for the address
@@ -63,18 +56,12 @@ int main(int argc, char *argv[])
     const bench::Options options = bench::Options::parse(app.arguments());
 
     // The program's folder, where its pages are, is the program's rather than the driver's.
-    const QString appPath = QString::fromUtf8(QUENZAR1_APP_DIR);
-    const std::unique_ptr<host::Registry> registry = host::createSystemRegistry();
-    host::qt::QtServices services(appPath, *registry);
-    host::browser::QtBrowserDialogs dialogs;
-    host::browser::Browser browser(startup::browserSettings(appPath), dialogs);
-    host::Runtime runtime(services, browser, projectIdentity());
-    describeProject(runtime);
+    Program program(QString::fromUtf8(QUENZAR1_APP_DIR));
     bench::phase("services");
-    runtime.run([&] { runtime.Show(forms::frmMain); });
+    program.start();
     bench::phase("window made");
 
-    auto *form = runtime.instance<frmMain>();
+    auto *form = program.runtime().instance<frmMain>();
     if (!form)
         return 1;
     const QString done = QStringLiteral("Document Complete");
