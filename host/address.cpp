@@ -1,8 +1,31 @@
 #include "host/address.h"
 
-#include <QRegularExpression>
-
 namespace host {
+
+namespace {
+
+// Whether text begins with "scheme://", a scheme being a letter, then letters, digits, "+", "-"
+// and ".". Read by hand: it is on the way of every click of GO! before the load starts.
+bool startsWithScheme(const QString &text)
+{
+    const auto letter = [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    };
+    if (text.isEmpty() || !letter(text.front()))
+        return false;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char(':'))
+            return text.mid(i + 1, 2) == QLatin1String("//");
+        if (!letter(c) && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('+')
+            && c != QLatin1Char('-') && c != QLatin1Char('.'))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
 
 QUrl interpretAddress(const QString &text)
 {
@@ -10,9 +33,8 @@ QUrl interpretAddress(const QString &text)
     // http. But an address written with its own "scheme://" is taken as written: for a
     // malformed one ("http://a b/") fromUserInput would guess "http://" + the whole text, the
     // host "http".
-    static const QRegularExpression withAuthority(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
     const QString trimmed = text.trimmed();
-    if (withAuthority.match(trimmed).hasMatch())
+    if (startsWithScheme(trimmed))
         return QUrl(trimmed, QUrl::TolerantMode);
     return QUrl::fromUserInput(trimmed);
 }

@@ -43,8 +43,9 @@ void NavigationAdapter::GoBack()
     QWebEngineHistory *history = m_page->history();
     if (!history->canGoBack())
         throw host::Error(QStringLiteral("There is no earlier page to go back to."));
-    m_navigation.commandStarted(history->backItem().url());
+    const QUrl earlier = history->backItem().url();
     history->back();
+    m_navigation.commandStarted(earlier);
     deliver();
 }
 
@@ -53,8 +54,9 @@ void NavigationAdapter::GoForward()
     QWebEngineHistory *history = m_page->history();
     if (!history->canGoForward())
         throw host::Error(QStringLiteral("There is no later page to go forward to."));
-    m_navigation.commandStarted(history->forwardItem().url());
+    const QUrl later = history->forwardItem().url();
     history->forward();
+    m_navigation.commandStarted(later);
     deliver();
 }
 
@@ -103,8 +105,10 @@ void NavigationAdapter::navigateTo(const QUrl &url, const QString &text)
         m_navigation.ownPageStarted(text);
         m_page->setHtml(cannotShowPage(text));
     } else {
-        m_navigation.commandStarted(url);
+        // The engine's work first, the program's after it: load() raises nothing before it
+        // returns, and the navigation's own bookkeeping waits no load.
         m_page->load(url);
+        m_navigation.commandStarted(url);
     }
     deliver();
 }
