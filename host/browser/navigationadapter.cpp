@@ -43,9 +43,8 @@ void NavigationAdapter::GoBack()
     QWebEngineHistory *history = m_page->history();
     if (!history->canGoBack())
         throw host::Error(QStringLiteral("There is no earlier page to go back to."));
-    const QUrl earlier = history->backItem().url();
+    m_navigation.commandStarted(history->backItem().url());
     history->back();
-    m_navigation.commandStarted(earlier);
     deliver();
 }
 
@@ -54,9 +53,8 @@ void NavigationAdapter::GoForward()
     QWebEngineHistory *history = m_page->history();
     if (!history->canGoForward())
         throw host::Error(QStringLiteral("There is no later page to go forward to."));
-    const QUrl later = history->forwardItem().url();
+    m_navigation.commandStarted(history->forwardItem().url());
     history->forward();
-    m_navigation.commandStarted(later);
     deliver();
 }
 
@@ -105,10 +103,10 @@ void NavigationAdapter::navigateTo(const QUrl &url, const QString &text)
         m_navigation.ownPageStarted(text);
         m_page->setHtml(cannotShowPage(text));
     } else {
-        // The engine's work first, the program's after it: load() raises nothing before it
-        // returns, and the navigation's own bookkeeping waits no load.
-        m_page->load(url);
+        // The core's state before the load, which the engine may report from inside load()
+        // (host/navigation.cpp); the events it decided go out after the load has started.
         m_navigation.commandStarted(url);
+        m_page->load(url);
     }
     deliver();
 }

@@ -653,6 +653,18 @@ void tst_WebBrowser::rendererCrash_data()
         << load("{base}/withheldimage.html") << StoppedWorking << QStringList();
     QTest::newRow("back after a crash") << QStringList {a, "chrome://crash"} << QStringList {"back"}
                                         << load(a) << "Page A" << QStringList {"/a.html=2"};
+    // The engine reports the next navigation from inside the call that hands it over, while the
+    // crash page stands for the dead one.
+    QTest::newRow("another address after a crash")
+        << QStringList {a, "chrome://crash"} << QStringList {"go {base}/b.html"}
+        << load("{base}/b.html") << "Page B" << QStringList {"/b.html=1"};
+    QTest::newRow("another address after the renderer was killed")
+        << QStringList {a}
+        << QStringList {"kill renderer", "await event " + shown(a), "go {base}/b.html"}
+        << load(a) + load("{base}/b.html") << "Page B" << QStringList {"/a.html=1", "/b.html=1"};
+    QTest::newRow("reload after the renderer was killed")
+        << QStringList {a} << QStringList {"kill renderer", "await event " + shown(a), "refresh"}
+        << load(a) + load(a) << "Page A" << QStringList {"/a.html=2"};
 }
 
 // ---- Checks beyond the events -----------------------------------------------------------------
