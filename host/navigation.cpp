@@ -41,12 +41,13 @@
 // of loads already closed as replaced.
 //
 // Stop closes the open load itself (the engine says nothing for a load stopped before it
-// announced it). Texts the engine cannot load (isLoadable) and a renderer that died get a small
-// page of ours through setHtml, which the events report under the text or the address it stands
-// for, not its data: URL; the crash page goes on with the load that was open (or is a navigation
-// of its own if the renderer died while nothing loaded). Same-document navigations (a fragment,
-// history.pushState, Back and Forward between such entries) show up only as urlChanged while
-// nothing loads; the control raised its events for anchors, so they count as navigations and
+// announced it), and so does Stay on a page's "leave this page?" (the engine says nothing at all
+// for the navigation it cancels). Texts the engine cannot load (isLoadable) and a renderer that
+// died get a small page of ours through setHtml, which the events report under the text or the
+// address it stands for, not its data: URL; the crash page goes on with the load that was open (or
+// is a navigation of its own if the renderer died while nothing loaded). Same-document navigations
+// (a fragment, history.pushState, Back and Forward between such entries) show up only as urlChanged
+// while nothing loads; the control raised its events for anchors, so they count as navigations and
 // raise all four at once.
 //
 // The machine only decides: the adapter (host/browser/qtwebbrowser.cpp) delivers every event
@@ -221,6 +222,16 @@ void Navigation::renderProcessTerminationSettled()
     m_stoppedPageDue.reset();
     if (generation == m_generation)
         post(Output::Kind::ShowStoppedPage, address);
+}
+
+void Navigation::leaveRefused()
+{
+    // Ended as the control ended a download the user cancelled: DownloadComplete alone. A
+    // load that has committed meanwhile is the page's own and goes on.
+    if (!isOpen() || committed())
+        return;
+    ++m_generation;
+    close();
 }
 
 std::vector<Navigation::Output> Navigation::takeOutputs()

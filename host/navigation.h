@@ -66,6 +66,9 @@ public:
     // The event loop's next turn after an abnormal termination: the dead page's own end has
     // been reported by then, and the stopped-working page can take its place.
     void renderProcessTerminationSettled();
+    // The user chose to stay on the page that asked whether to leave it: the navigation it
+    // asked about does not happen, and the engine reports nothing more of it.
+    void leaveRefused();
 
     // What the calls since the last take decided, in order.
     std::vector<Output> takeOutputs();

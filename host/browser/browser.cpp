@@ -6,7 +6,8 @@ namespace host::browser {
 
 Browser::Browser(const BrowserContext::Settings &settings, BrowserDialogs &dialogs)
     : m_downloads(dialogs)
-    , m_context {settings, dialogs, m_downloads, *this}
+    , m_renderers(dialogs, settings.rendererWatch)
+    , m_context {settings, dialogs, m_downloads, *this, m_renderers}
     , m_pageWindows(m_context)
 { }
 

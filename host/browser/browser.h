@@ -4,6 +4,7 @@
 #include "host/browser/downloads.h"
 #include "host/browser/pagewindowfactory.h"
 #include "host/browser/pagewindows.h"
+#include "host/browser/renderers.h"
 #include "host/webbrowser.h"
 
 namespace host::browser {
@@ -28,9 +29,11 @@ public:
     BrowserContext &context() { return m_context; }
     PageWindows &pageWindows() { return m_pageWindows; }
     Downloads &downloads() { return m_downloads; }
+    Renderers &renderers() { return m_renderers; }
 
 private:
     Downloads m_downloads;
+    Renderers m_renderers;
     BrowserContext m_context;
     PageWindows m_pageWindows;
 };

@@ -49,6 +49,11 @@ bool BrowserDialogs::askYesNo(QWidget *owner, const QString &title, const QStrin
     return showYesNo(owner, title, text);
 }
 
+void BrowserDialogs::cancelYesNo(QWidget *owner)
+{
+    cancelYesNoQuestion(owner);
+}
+
 bool BrowserDialogs::credentials(
     QWidget *owner, const QString &site, const QString &realm, QString &user, QString &password)
 {

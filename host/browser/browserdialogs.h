@@ -47,6 +47,8 @@ public:
     // A Yes/No question whose default (Enter, Esc, the close box) is No: a certificate error, a
     // page's permission request, a page that stopped answering.
     bool askYesNo(QWidget *owner, const QString &title, const QString &text);
+    // Ends the Yes/No question open for owner, if any, as No: what it asked about went away.
+    void cancelYesNo(QWidget *owner);
 
     // User name and password for a site (or a proxy) and realm. False when cancelled.
     bool credentials(QWidget *owner, const QString &site, const QString &realm, QString &user,
@@ -80,6 +82,7 @@ protected:
     virtual PageAnswer showPageDialog(QWidget *owner, const PageDialog &dialog) = 0;
     virtual void cancelPageDialog(QWidget *owner) = 0;
     virtual bool showYesNo(QWidget *owner, const QString &title, const QString &text) = 0;
+    virtual void cancelYesNoQuestion(QWidget *owner) = 0;
     virtual bool showCredentials(
         QWidget *owner, const QString &site, const QString &realm, QString &user, QString &password)
         = 0;

@@ -29,6 +29,12 @@ NavigationAdapter::NavigationAdapter(
             onRenderProcessTerminated(status);
         });
     connect(page, &WebPage::certificateRefused, this, &NavigationAdapter::onCertificateRefused);
+    connect(page, &WebPage::leaveAnswered, this, [this](bool leave) {
+        if (leave)
+            return;
+        m_navigation.leaveRefused();
+        deliver();
+    });
 }
 
 // ---- Commands ---------------------------------------------------------------------------------
@@ -43,6 +49,7 @@ void NavigationAdapter::GoBack()
     QWebEngineHistory *history = m_page->history();
     if (!history->canGoBack())
         throw host::Error(QStringLiteral("There is no earlier page to go back to."));
+    emit navigating();
     m_navigation.commandStarted(history->backItem().url());
     history->back();
     deliver();
@@ -53,6 +60,7 @@ void NavigationAdapter::GoForward()
     QWebEngineHistory *history = m_page->history();
     if (!history->canGoForward())
         throw host::Error(QStringLiteral("There is no later page to go forward to."));
+    emit navigating();
     m_navigation.commandStarted(history->forwardItem().url());
     history->forward();
     deliver();
@@ -99,6 +107,7 @@ void NavigationAdapter::Stop()
 
 void NavigationAdapter::navigateTo(const QUrl &url, const QString &text)
 {
+    emit navigating();
     if (!isLoadable(url)) {
         m_navigation.ownPageStarted(text);
         m_page->setHtml(cannotShowPage(text));
@@ -121,6 +130,7 @@ void NavigationAdapter::reload(QWebEnginePage::WebAction action)
     if (!m_navigation.reloadStarted(
             m_page->history()->count() > 0, m_page->isLoading(), m_page->url()))
         return;
+    emit navigating();
     m_page->triggerAction(action);
     deliver();
 }

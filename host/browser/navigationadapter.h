@@ -49,6 +49,8 @@ signals:
     // A load waits for the page's renderer, which is when a page that stopped answering
     // matters, also one the engine never announces (chrome://hang).
     void waiting();
+    // A command is about to hand the page a navigation.
+    void navigating();
 
 private:
     void navigateTo(const QUrl &url, const QString &text);

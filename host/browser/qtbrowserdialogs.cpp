@@ -44,6 +44,30 @@ void fitCaption(QWidget *window, const QString &caption)
     window->setMinimumWidth(qMax(window->minimumWidth(), width));
 }
 
+// The window a question is asked for comes to the front with it: a page window behind the main
+// window, or minimized, would hide the question the page waits for.
+void bringToFront(QWidget *owner)
+{
+    QWidget *window = owner ? owner->window() : nullptr;
+    if (!window || !window->isVisible())
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
+// Shows box without holding the program's other windows and returns once it is answered.
+void runUnheld(QDialog &box)
+{
+    QEventLoop loop;
+    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    loop.exec();
+}
+
 } // namespace
 
 BrowserDialogs::PageAnswer QtBrowserDialogs::showPageDialog(
@@ -106,12 +130,8 @@ BrowserDialogs::PageAnswer QtBrowserDialogs::showPageDialog(
         accept->setFocus();
 
     m_pageDialogs.insert(owner, &box);
-    QEventLoop loop;
-    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
-    box.show();
-    box.raise();
-    box.activateWindow();
-    loop.exec();
+    bringToFront(owner);
+    runUnheld(box);
     m_pageDialogs.remove(owner);
 
     PageAnswer answer;
@@ -135,13 +155,25 @@ bool QtBrowserDialogs::showYesNo(QWidget *owner, const QString &title, const QSt
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    box.setWindowModality(Qt::NonModal);
+    m_yesNo.insert(owner, &box);
+    bringToFront(owner);
+    runUnheld(box);
+    m_yesNo.remove(owner);
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
+void QtBrowserDialogs::cancelYesNoQuestion(QWidget *owner)
+{
+    if (QDialog *box = m_yesNo.value(owner))
+        box->reject();
 }
 
 bool QtBrowserDialogs::showCredentials(
     QWidget *owner, const QString &site, const QString &realm, QString &user, QString &password)
 {
     const FocusReturn focus(owner);
+    bringToFront(owner);
     QDialog box(owner ? owner->window() : nullptr);
     box.setWindowTitle(QStringLiteral("Sign in"));
     auto *layout = new QFormLayout(&box);
@@ -172,6 +204,7 @@ bool QtBrowserDialogs::showCredentials(
 QString QtBrowserDialogs::showSaveFileName(QWidget *owner, const QString &proposed)
 {
     const FocusReturn focus(owner);
+    bringToFront(owner);
     return QFileDialog::getSaveFileName(
         owner ? owner->window() : nullptr, QStringLiteral("Save File"), proposed);
 }
@@ -179,6 +212,7 @@ QString QtBrowserDialogs::showSaveFileName(QWidget *owner, const QString &propos
 QStringList QtBrowserDialogs::showFileChooser(QWidget *owner, bool multiple)
 {
     const FocusReturn focus(owner);
+    bringToFront(owner);
     QWidget *parent = owner ? owner->window() : nullptr;
     if (multiple)
         return QFileDialog::getOpenFileNames(parent, QStringLiteral("Choose Files"));
@@ -189,6 +223,7 @@ QStringList QtBrowserDialogs::showFileChooser(QWidget *owner, bool multiple)
 bool QtBrowserDialogs::showPrintDialog(QWidget *owner, QPrinter &printer)
 {
     const FocusReturn focus(owner);
+    bringToFront(owner);
     QPrintDialog box(&printer, owner ? owner->window() : nullptr);
     return box.exec() == QDialog::Accepted;
 }
@@ -201,6 +236,7 @@ bool QtBrowserDialogs::showFolder(const QString &path)
 void QtBrowserDialogs::showInformation(QWidget *owner, const QString &title, const QString &text)
 {
     const FocusReturn focus(owner);
+    bringToFront(owner);
     QMessageBox box(
         QMessageBox::Information, title, text, QMessageBox::Ok, owner ? owner->window() : nullptr);
     box.setTextFormat(Qt::PlainText);

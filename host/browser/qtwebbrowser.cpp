@@ -12,7 +12,7 @@
 #include "host/browser/pageshortcuts.h"
 #include "host/browser/pagetaborder.h"
 #include "host/browser/printandsave.h"
-#include "host/browser/rendererwatch.h"
+#include "host/browser/renderers.h"
 #include "host/browser/webpage.h"
 #include "host/browser/webview.h"
 #include "host/error.h"
@@ -97,12 +97,17 @@ void QtWebBrowser::ensureEngine()
         m_navigation, &NavigationAdapter::DownloadComplete, this, &WebBrowser::DownloadComplete);
     connect(
         m_navigation, &NavigationAdapter::DocumentComplete, this, &WebBrowser::DocumentComplete);
+    // The page's open dialog would hold the new load.
+    connect(m_navigation, &NavigationAdapter::navigating, m_page, &WebPage::endDialogForNavigation);
 
-    m_watch = new RendererWatch(m_page, m_context.dialogs, this, m_context.settings.rendererWatch,
-        [navigation = m_navigation] { return navigation->isLoadOpen(); });
-    connect(m_navigation, &NavigationAdapter::waiting, m_watch, &RendererWatch::start);
+    m_context.renderers.add(
+        m_page, this, [navigation = m_navigation] { return navigation->isLoadOpen(); });
+    const auto watch = [renderers = &m_context.renderers, page = m_page] {
+        renderers->start(page);
+    };
+    connect(m_navigation, &NavigationAdapter::waiting, this, watch);
     m_engineWidgets = new EngineWidgets(m_view);
-    connect(m_engineWidgets, &EngineWidgets::userActed, m_watch, &RendererWatch::start);
+    connect(m_engineWidgets, &EngineWidgets::userActed, this, watch);
     connect(m_engineWidgets, &EngineWidgets::shortcutOverride, m_shortcuts,
         &PageShortcuts::pageShortcutOverride);
     connect(
@@ -116,12 +121,6 @@ void QtWebBrowser::ensureEngine()
     connect(m_printAndSave, &PrintAndSave::printed, this, &QtWebBrowser::printed);
     connect(m_page, &QWebEnginePage::printRequested, m_printAndSave, &PrintAndSave::print);
     m_page->startRenderer();
-}
-
-NavigationAdapter &QtWebBrowser::navigation()
-{
-    ensureEngine();
-    return *m_navigation;
 }
 
 QWebEngineView *QtWebBrowser::view()
@@ -198,6 +197,12 @@ void QtWebBrowser::Refresh()
 void QtWebBrowser::Refresh2(QVariant &level)
 {
     navigation().Refresh2(level);
+}
+
+NavigationAdapter &QtWebBrowser::navigation()
+{
+    ensureEngine();
+    return *m_navigation;
 }
 
 void QtWebBrowser::Stop()

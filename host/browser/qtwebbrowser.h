@@ -21,7 +21,6 @@ class NavigationAdapter;
 class PageShortcuts;
 class PageTabOrder;
 class PrintAndSave;
-class RendererWatch;
 class WebPage;
 class WebView;
 
@@ -81,7 +80,6 @@ private:
     PageShortcuts *m_shortcuts;
     EngineWidgets *m_engineWidgets = nullptr;
     FindBar *m_findBar = nullptr;
-    RendererWatch *m_watch = nullptr;
     PageTabOrder *m_tabOrder = nullptr;
     PrintAndSave *m_printAndSave = nullptr;
     QPointer<FullScreenWindow> m_fullScreen; // while the page fills the screen

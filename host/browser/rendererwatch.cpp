@@ -11,24 +11,35 @@
 
 namespace host::browser {
 
-RendererWatch::RendererWatch(QWebEnginePage *page, BrowserDialogs &questions, QWidget *owner,
-    const Times &times, std::function<bool()> loadOpen)
-    : QObject(owner)
-    , m_page(page)
-    , m_questions(questions)
-    , m_owner(owner)
+RendererWatch::RendererWatch(
+    qint64 pid, BrowserDialogs &dialogs, const Times &times, QObject *parent)
+    : QObject(parent)
+    , m_pid(pid)
+    , m_dialogs(dialogs)
     , m_times(times)
-    , m_loadOpen(std::move(loadOpen))
     , m_timer(new QTimer(this))
 {
     m_timer->setInterval(m_times.probeMs);
     connect(m_timer, &QTimer::timeout, this, &RendererWatch::probe);
-    connect(m_page, &QWebEnginePage::renderProcessPidChanged, this, &RendererWatch::newRenderer);
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &RendererWatch::newRenderer);
 }
 
-void RendererWatch::start()
+void RendererWatch::add(const Page &page)
 {
+    m_pages.append(page);
+}
+
+void RendererWatch::remove(const QWebEnginePage *page)
+{
+    m_pages.removeIf([page](const Page &each) { return !each.page || each.page == page; });
+    if (m_pages.isEmpty())
+        m_timer->stop();
+}
+
+void RendererWatch::start(QWebEnginePage *page)
+{
+    if (m_gone)
+        return;
+    m_actedOn = page;
     m_probeDue = true;
     m_sinceInput.start();
     if (!m_timer->isActive())
@@ -40,22 +51,55 @@ bool RendererWatch::isWatching() const
     return m_timer->isActive();
 }
 
-void RendererWatch::newRenderer()
+void RendererWatch::rendererGone()
 {
-    // Whatever the last renderer left unanswered, this one owes nothing; a probe it is sent
-    // counts from now.
-    ++m_renderer;
-    m_probe = 0;
-    m_answered = 0;
+    m_gone = true;
+    m_timer->stop();
+    if (m_asking)
+        m_dialogs.cancelYesNo(m_asking);
+}
+
+const RendererWatch::Page *RendererWatch::acted() const
+{
+    const Page *any = nullptr;
+    for (const Page &page : m_pages) {
+        if (!page.page)
+            continue;
+        if (page.page == m_actedOn)
+            return &page;
+        if (!any)
+            any = &page;
+    }
+    return any;
 }
 
 bool RendererWatch::askingFirst() const
 {
-    return m_asking || m_questions.openFor(m_owner);
+    if (m_asking)
+        return true;
+    for (const Page &page : m_pages) {
+        if (page.owner && m_dialogs.openFor(page.owner))
+            return true;
+    }
+    return false;
+}
+
+bool RendererWatch::anyLoadOpen() const
+{
+    for (const Page &page : m_pages) {
+        if (page.page && (page.page->isLoading() || (page.loadOpen && page.loadOpen())))
+            return true;
+    }
+    return false;
 }
 
 void RendererWatch::probe()
 {
+    const Page *page = acted();
+    if (!page || m_gone) {
+        m_timer->stop();
+        return;
+    }
     if (askingFirst()) {
         // The renderer's answer waits with the engine for the user: the time does not count.
         if (m_answered < m_probe)
@@ -63,34 +107,15 @@ void RendererWatch::probe()
         return;
     }
     if (m_answered < m_probe) {
-        if (m_unanswered.elapsed() < m_times.unansweredMs)
-            return;
-        const QString site = m_page->url().scheme() == QLatin1String("data")
-            ? QString()
-            : m_page->url().toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
-        m_asking = true;
-        const quint64 renderer = m_renderer;
-        const bool stop = m_questions.askYesNo(m_owner, QStringLiteral("Page not answering"),
-            QStringLiteral("The page %1 is not answering.\n\nStop it? You can then reload it or "
-                           "go to another address.")
-                .arg(site.isEmpty() ? QStringLiteral("on show") : site));
-        m_asking = false;
-        if (renderer != m_renderer)
-            return; // it went meanwhile
-        if (stop && m_answered < m_probe) {
-            const qint64 pid = m_page->renderProcessPid();
-            if (pid > 0)
-                ::kill(pid_t(pid), SIGKILL); // the crash page and its recovery take over
-        } else {
-            m_unanswered.restart(); // wait as long again before asking once more
-        }
+        if (m_unanswered.elapsed() >= m_times.unansweredMs && page->owner)
+            ask(*page);
         return;
     }
     // Input and script reach the renderer on separate channels, so the probe after a click can
     // be answered before the click's handler runs: probing goes on for a while after the user
     // acted, not only once.
     const bool settled = m_sinceInput.isValid() && m_sinceInput.elapsed() >= m_times.unansweredMs;
-    if (!m_probeDue && settled && !m_page->isLoading() && !m_loadOpen()) {
+    if (!m_probeDue && settled && !anyLoadOpen()) {
         m_timer->stop(); // answering, and nothing waits: nothing to watch
         return;
     }
@@ -98,11 +123,41 @@ void RendererWatch::probe()
     m_probeDue = false;
     const quint64 sent = ++m_probe;
     m_unanswered.start();
-    m_page->runJavaScript(QStringLiteral("0"),
-        [watch = QPointer<RendererWatch>(this), renderer = m_renderer, sent](const QVariant &) {
-            if (watch && watch->m_renderer == renderer)
-                watch->m_answered = qMax(watch->m_answered, sent);
+    page->page->runJavaScript(
+        QStringLiteral("0"), [watch = QPointer<RendererWatch>(this), sent](const QVariant &) {
+            if (!watch)
+                return;
+            watch->m_answered = qMax(watch->m_answered, sent);
+            // It answers again: the question about it is no longer one.
+            if (watch->m_asking)
+                watch->m_dialogs.cancelYesNo(watch->m_asking);
         });
+}
+
+void RendererWatch::ask(const Page &over)
+{
+    const QUrl url = over.page->url();
+    const QString site = url.scheme() == QLatin1String("data")
+        ? QString()
+        : url.toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);
+    const QPointer<RendererWatch> alive(this);
+    m_asking = over.owner;
+    const bool stop = m_dialogs.askYesNo(over.owner, QStringLiteral("Page not answering"),
+        QStringLiteral("The page %1 is not answering.\n\nStop it? You can then reload it or "
+                       "go to another address.")
+            .arg(site.isEmpty() ? QStringLiteral("on show") : site));
+    if (!alive)
+        return;
+    m_asking.clear();
+    if (m_gone)
+        return; // it went meanwhile
+    if (stop && m_answered < m_probe) {
+        m_gone = true;
+        m_timer->stop();
+        ::kill(pid_t(m_pid), SIGKILL); // the crash pages and their recovery take over
+    } else {
+        m_unanswered.restart(); // wait as long again before asking once more
+    }
 }
 
 } // namespace host::browser

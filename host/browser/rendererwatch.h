@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -15,12 +16,15 @@ namespace host::browser {
 
 class BrowserDialogs;
 
-// A watch on a page's renderer while the user acts on the page or a load waits: it probes the
-// renderer with a script, and when a probe stays unanswered too long it asks the user whether to
-// stop the page, and kills the renderer on Yes (the page area's crash page and its recovery take
-// over). Probes count per renderer: a new one starts clean. No probe is sent and nothing is asked
-// while a question of the page area is open for the page's window, since the engine's work,
-// the probe's answer with it, waits for it.
+// The watch on one renderer process, whatever windows show its pages (a page and the windows
+// it opened share one): while the user acts on one of its pages or a load waits there, it
+// probes the renderer with a script, and when a probe stays unanswered too long it asks the
+// user, once, over the window the user acted in, whether to stop the page; Yes kills the
+// renderer, and every page area that showed one of its pages shows its crash page. A question
+// whose renderer answers again meanwhile goes away by itself. Nothing is probed or asked while a
+// dialog or question of the page area is open for any window of the renderer's pages: the
+// engine's work, the probe's answer with it, waits for it (a page's alert holds the renderer
+// it shares with other windows).
 class RendererWatch : public QObject
 {
     Q_OBJECT
@@ -31,35 +35,49 @@ public:
         int unansweredMs = 5000; // a probe unanswered this long: ask
         int probeMs = 1000; // between probes
     };
+    // A page of the renderer, shown in owner (a page area); loadOpen: whether the page area has
+    // a load open, which keeps the watch going.
+    struct Page
+    {
+        QPointer<QWebEnginePage> page;
+        QPointer<QWidget> owner;
+        std::function<bool()> loadOpen;
+    };
 
-    // owner: the page area, for which the question is asked; loadOpen: whether it has a load
-    // open, which keeps the watch going.
-    RendererWatch(QWebEnginePage *page, BrowserDialogs &questions, QWidget *owner,
-        const Times &times, std::function<bool()> loadOpen);
+    RendererWatch(qint64 pid, BrowserDialogs &dialogs, const Times &times, QObject *parent);
 
-    // Probes the renderer once more, and watches for as long as something waits or it does not
-    // answer: when the user acts on the page, or a load waits for it.
-    void start();
+    qint64 pid() const { return m_pid; }
+    void add(const Page &page);
+    void remove(const QWebEnginePage *page);
+    bool isEmpty() const { return m_pages.isEmpty(); }
+
+    // The user acted on page, or a load of it waits: probes the renderer once more, and watches
+    // for as long as something waits or it does not answer.
+    void start(QWebEnginePage *page);
     bool isWatching() const;
+    // The process ended (killed, crashed, or its last page went): nothing is left to ask about.
+    void rendererGone();
 
 private:
     void probe();
-    void newRenderer();
     bool askingFirst() const;
+    bool anyLoadOpen() const;
+    const Page *acted() const; // the page the user acted on last, or any page still there
+    void ask(const Page &over);
 
-    QWebEnginePage *m_page;
-    BrowserDialogs &m_questions;
-    QWidget *m_owner;
+    qint64 m_pid;
+    BrowserDialogs &m_dialogs;
     Times m_times;
-    std::function<bool()> m_loadOpen;
     QTimer *m_timer;
-    quint64 m_renderer = 0; // counts the renderers the page had
-    quint64 m_probe = 0; // the last probe sent to this renderer
-    quint64 m_answered = 0; // the last probe it answered
+    QList<Page> m_pages;
+    QPointer<QWebEnginePage> m_actedOn;
+    quint64 m_probe = 0; // the last probe sent
+    quint64 m_answered = 0; // the last probe answered
     QElapsedTimer m_unanswered; // since the oldest probe still unanswered, questions apart
-    bool m_asking = false;
+    QPointer<QWidget> m_asking; // the window the question stands over, while it is open
+    bool m_gone = false;
     bool m_probeDue = false; // started since the last probe
-    // Since the user last acted on the page: the renderer may take up what they did after it
+    // Since the user last acted on a page: the renderer may take up what they did after it
     // answered the probe that followed, so the watch goes on that long.
     QElapsedTimer m_sinceInput;
 };

@@ -137,8 +137,18 @@ void WebPage::startRenderer()
     stream << *this->history();
 }
 
+void WebPage::endDialogForNavigation()
+{
+    if (m_dialogOpen && *m_dialogOpen != Kind::BeforeUnload && m_owner)
+        m_context.dialogs.cancelPageDialogs(m_owner);
+}
+
 bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    // The page itself cannot navigate while its dialog holds it: this navigation comes from
+    // elsewhere (the user's command, a link in another window that targets this one).
+    if (isMainFrame)
+        endDialogForNavigation();
     if (m_observer)
         m_observer(url, type, isMainFrame);
     return true;
@@ -164,12 +174,12 @@ bool WebPage::pageDialog(Kind kind, const QUrl &origin, const QString &message,
     dialog.message = message;
     dialog.defaultText = defaultText;
     dialog.offerStop = !m_lastDialog.hasExpired();
-    m_dialogOpen = true;
+    m_dialogOpen = kind;
     QPointer<WebPage> alive(this);
     const BrowserDialogs::PageAnswer answer = m_context.dialogs.pageDialog(m_owner, dialog);
     if (!alive)
         return false;
-    m_dialogOpen = false;
+    m_dialogOpen.reset();
     m_lastDialog = QDeadlineTimer(DialogBurstMs);
     if (answer.stopDialogs)
         m_dialogsStopped = true;

@@ -8,6 +8,7 @@
 #include <QWebEnginePage>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 QT_BEGIN_NAMESPACE
 class QAuthenticator;
@@ -35,6 +36,10 @@ public:
 
     // The page's dialogs are stopped for the rest of its life (Stop, or the user's choice).
     void stopDialogs() { m_dialogsStopped = true; }
+    // A navigation the user starts in the page area while the page's alert, confirm or prompt
+    // is open ends that dialog as cancelled, as a browser does for a tab the user navigates; the
+    // "leave this page?" question stays, and is about the new destination then.
+    void endDialogForNavigation();
     // A new document starts with no dialog history and no permissions remembered.
     void resetForNewDocument();
     // The observer is no longer told anything: the browser is being torn down.
@@ -72,7 +77,7 @@ private:
     QPointer<QWidget> m_owner;
     NavigationObserver m_observer;
     bool m_dialogsStopped = false;
-    bool m_dialogOpen = false;
+    std::optional<BrowserDialogs::PageDialog::Kind> m_dialogOpen; // the kind open now
     QDeadlineTimer m_lastDialog; // expires a short while after the last dialog closed
     QHash<QPair<QUrl, int>, bool> m_permissions; // origin and feature -> granted
 };

@@ -1046,12 +1046,21 @@ void tst_PageArea::leavingAPageAsks()
     click("it"); // a page may ask only once the user has acted on it
     QTRY_VERIFY_WITH_TIMEOUT(js("window.edited === true").toBool(), Timeout);
     m_dialogs->pageAnswers.push_back({leave, {}, false});
+    QSignalSpy begun(m_browser, &host::WebBrowser::DownloadBegin);
+    QSignalSpy ended(m_browser, &host::WebBrowser::DownloadComplete);
     m_browser->Navigate(m_server.url("/target.html").toString());
     QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->asked.size(), 1, Timeout);
     QVERIFY2(m_dialogs->asked[0].startsWith(
                  QStringLiteral("page BeforeUnload|http://127.0.0.1:%1|").arg(m_server.port())),
         qPrintable(m_dialogs->asked[0]));
     QTRY_COMPARE_WITH_TIMEOUT(this->title(), title, Timeout);
+    // Stay or Leave, the navigation the user started ends, as a cancelled download ended: the
+    // status line does not stay on "Contacting ...".
+    QCOMPARE(begun.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, Timeout);
+    QTest::qWait(200);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(m_server.requestCount("/target.html"), leave ? 1 : 0);
 }
 
 void tst_PageArea::dialogsInABurstCanBeStopped()

@@ -3,7 +3,7 @@
 // that the page area's own page takes its place. The watch's times are cut to a few hundred
 // milliseconds here; what it does is the same at the program's.
 #include "host/browser/qtwebbrowser.h"
-#include "host/browser/rendererwatch.h"
+#include "host/browser/renderers.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/pagearea.h"
@@ -48,11 +48,14 @@ private:
     static constexpr RendererWatch::Times Quick {500, 100};
     static constexpr int Timeout = PageArea::Timeout;
 
-    RendererWatch *watch() const { return m_area->browser->findChild<RendererWatch *>(); }
+    RendererWatch *watch() const
+    {
+        return m_area->host.renderers().watchOf(m_area->browser->view()->page());
+    }
     // Once the watch has gone quiet after the page's load, so that only the user starts it.
     bool watchIdle() const
     {
-        return QTest::qWaitFor([this] { return !watch()->isWatching(); }, Timeout);
+        return QTest::qWaitFor([this] { return watch() && !watch()->isWatching(); }, Timeout);
     }
     QStringList notAnswering() const
     {

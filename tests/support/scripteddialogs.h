@@ -13,7 +13,8 @@ namespace testsupport {
 
 // The page area's questions answered from a script and recorded, one line each, in the order
 // asked: "page Alert|origin|message|stop offered", "yesno title|text", "credentials site|realm",
-// "save proposed path", "files", "print", "inform title|text". What is not scripted gets the safe
+// "save proposed path", "files", "print", "inform title|text", and "withdrawn title" for a Yes/No
+// question the page area took back while it was open. What is not scripted gets the safe
 // answer: a page dialog OK (Cancel for a prompt's text), No, no sign-in, no file, no printing; a
 // folder is shown unless openFolderFails.
 class ScriptedDialogs : public host::browser::BrowserDialogs
@@ -40,13 +41,22 @@ protected:
 
     void cancelPageDialog(QWidget *owner) override { m_open.remove(owner); }
 
-    bool showYesNo(QWidget *, const QString &title, const QString &text) override
+    bool showYesNo(QWidget *owner, const QString &title, const QString &text) override
     {
+        m_openYesNo.insert(owner);
         ask(QStringLiteral("yesno %1|%2").arg(title, text));
         if (whileYesNoOpen)
             whileYesNoOpen(title, text);
+        const bool cancelled = !m_openYesNo.contains(owner);
+        m_openYesNo.remove(owner);
+        if (cancelled) {
+            asked << QStringLiteral("withdrawn %1").arg(title);
+            return false;
+        }
         return pop(yesNoAnswers, false);
     }
+
+    void cancelYesNoQuestion(QWidget *owner) override { m_openYesNo.remove(owner); }
 
     bool showCredentials(QWidget *, const QString &site, const QString &realm, QString &user,
         QString &password) override
@@ -143,6 +153,7 @@ private:
     }
 
     QSet<QWidget *> m_open;
+    QSet<QWidget *> m_openYesNo;
 };
 
 } // namespace testsupport

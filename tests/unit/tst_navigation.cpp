@@ -23,6 +23,7 @@ using Kind = Navigation::Output::Kind;
 //   crash U        the renderer died with the page at U; "exit U" for a normal end
 //   settled        the event loop's turn after a renderer's death
 //   refused        the user refused the certificate of the open load's site
+//   stay           the user chose to stay on the page that asked whether to leave it
 // Events: begin, nav U, done, doc U, crash-page T, refused-page T.
 class tst_Navigation : public QObject
 {
@@ -95,6 +96,8 @@ QStringList tst_Navigation::run(Navigation &navigation, const QString &steps)
             navigation.renderProcessTerminationSettled();
         else if (op == QLatin1String("refused"))
             navigation.certificateRefused();
+        else if (op == QLatin1String("stay"))
+            navigation.leaveRefused();
         else
             qFatal("unknown step %s", qPrintable(rawStep));
 
@@ -194,6 +197,21 @@ void tst_Navigation::stories_data()
     QTest::newRow("stop before the engine said anything") << "cmd /a; stop 0"
                                                           << "begin; done";
     QTest::newRow("stop with nothing loading does nothing") << loadA + "stop 0" << eventsA;
+
+    // Stay on a page's "leave this page?": the engine reports nothing of the navigation it drops.
+    QTest::newRow("stay ends the command's load before the engine announced it")
+        << loadA + "cmd /b; stay" << eventsA + "begin; done";
+    QTest::newRow("stay ends a link's load") << loadA + "req /b; stay" << eventsA + "begin; done";
+    QTest::newRow("stay after several commands ends the last one, once")
+        << loadA + "cmd /b; cmd /c; cmd /d; stay; stay"
+        << eventsA + "begin; done; begin; done; begin; done";
+    QTest::newRow("a stay that comes after the commit changes nothing")
+        << loadA + "cmd /b; req /b; start /b; url /b; stay; ok /b"
+        << eventsA + "begin; nav http://h/b; done; doc http://h/b";
+    QTest::newRow("stay with nothing loading does nothing") << loadA + "stay" << eventsA;
+    QTest::newRow("the dropped load's late end is ignored, the next load goes on")
+        << loadA + "cmd /b; stay; stopped /b; cmd /c; req /c; start /c; url /c; ok /c"
+        << eventsA + "begin; done; begin; nav http://h/c; done; doc http://h/c";
 
     // Reloads: the engine emits no address change for them.
     QTest::newRow("reload the page on show")
