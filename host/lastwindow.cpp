@@ -23,6 +23,18 @@ bool counts(const QWidget *window)
     }
 }
 
+// Whether every window window stands over is on the screen: a box that goes with the window it
+// stands over went with it, and the program's end was that window's.
+bool ownersShown(const QWidget *window)
+{
+    for (const QWidget *up = window->parentWidget(); up; up = up->parentWidget()) {
+        up = up->window();
+        if (!up->isVisible())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 LastWindowWatch::LastWindowWatch(std::function<void()> endProgram, QObject *parent)
@@ -45,7 +57,7 @@ bool LastWindowWatch::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Hide && !event->spontaneous() && watched->isWidgetType()) {
         const auto *window = static_cast<QWidget *>(watched);
         if (window->isWindow() && counts(window) && !window->property(KeptProperty).toBool()
-            && !anotherWindowShown(window) && m_endProgram)
+            && ownersShown(window) && !anotherWindowShown(window) && m_endProgram)
             m_endProgram();
     }
     return QObject::eventFilter(watched, event);

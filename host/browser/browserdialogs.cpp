@@ -27,6 +27,12 @@ private:
     const QWidget *m_window;
 };
 
+void BrowserDialogs::bringToFront(QWidget *owner)
+{
+    if (openFor(owner))
+        raiseQuestion(owner);
+}
+
 bool BrowserDialogs::openFor(const QWidget *owner) const
 {
     return owner && m_open.contains(owner->window());

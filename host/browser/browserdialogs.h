@@ -71,6 +71,10 @@ public:
     // Tells the user something that needs no answer but OK.
     void inform(QWidget *owner, const QString &title, const QString &text);
 
+    // Brings the question open for owner's window, if any, to the front with that window: the
+    // user acted on a page the question holds.
+    void bringToFront(QWidget *owner);
+
     // Whether a question is open for the window that owner stands in. While a box is open from
     // inside one of the engine's calls, the engine does none of its own work: the page's
     // renderer looks as if it had stopped answering, and must not be taken for it.
@@ -91,6 +95,7 @@ protected:
     virtual bool showPrintDialog(QWidget *owner, QPrinter &printer) = 0;
     virtual bool showFolder(const QString &path) = 0;
     virtual void showInformation(QWidget *owner, const QString &title, const QString &text) = 0;
+    virtual void raiseQuestion(QWidget *owner) = 0;
 
 private:
     class Asking;

@@ -37,6 +37,9 @@ bool EngineWidgets::eventFilter(QObject *watched, QEvent *event)
         emit keyPressed(static_cast<QKeyEvent *>(event));
         break;
     case QEvent::MouseButtonPress:
+    // Qt gives the page no press while a dialog of another window holds its renderer, only the
+    // release: the user clicked all the same.
+    case QEvent::MouseButtonRelease:
     case QEvent::TouchBegin:
         emit userActed();
         break;

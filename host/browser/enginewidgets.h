@@ -23,7 +23,7 @@ public:
 
 signals:
     void widgetAdded(QWidget *widget);
-    // A key, a mouse button or a touch on the page.
+    // A key, a click or a touch on the page.
     void userActed();
     // A key about to be taken as a shortcut; accepted, the page's widget gets it as a key.
     void shortcutOverride(QKeyEvent *event);

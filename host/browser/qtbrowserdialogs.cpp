@@ -18,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -46,7 +47,7 @@ void fitCaption(QWidget *window, const QString &caption)
 
 // The window a question is asked for comes to the front with it: a page window behind the main
 // window, or minimized, would hide the question the page waits for.
-void bringToFront(QWidget *owner)
+void raiseOwnerWindow(QWidget *owner)
 {
     QWidget *window = owner ? owner->window() : nullptr;
     if (!window || !window->isVisible())
@@ -58,13 +59,14 @@ void bringToFront(QWidget *owner)
 }
 
 // Shows box without holding the program's other windows and returns once it is answered.
-void runUnheld(QDialog &box)
+void runUnheld(QDialog *box)
 {
     QEventLoop loop;
-    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
-    box.show();
-    box.raise();
-    box.activateWindow();
+    QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+    box->show();
+    box->raise();
+    box->activateWindow();
     loop.exec();
 }
 
@@ -75,17 +77,21 @@ BrowserDialogs::PageAnswer QtBrowserDialogs::showPageDialog(
 {
     using Kind = PageDialog::Kind;
     const FocusReturn focus(owner);
-    QDialog box(owner ? owner->window() : nullptr);
-    box.setWindowTitle(dialog.origin);
-    fitCaption(&box, dialog.origin);
+    // On the heap: the window it stands over may be destroyed while it is open (its close box),
+    // and takes the box with it.
+    auto *box = new QDialog(owner ? owner->window() : nullptr);
+    const QPointer<QDialog> alive(box);
+    const auto drop = qScopeGuard([&alive] { delete alive.data(); });
+    box->setWindowTitle(dialog.origin);
+    fitCaption(box, dialog.origin);
     // Not modal to the program: the page waits for the answer, the user's other windows don't.
-    box.setWindowModality(Qt::NonModal);
+    box->setWindowModality(Qt::NonModal);
     // A screen reader reads an alert's text as it comes up, as it does the program's own notice
     // boxes.
     if (dialog.kind == Kind::Alert)
-        host::qt::setAccessibleRole(&box, QAccessible::AlertMessage);
-    auto *layout = new QVBoxLayout(&box);
-    auto *message = new QLabel(&box);
+        host::qt::setAccessibleRole(box, QAccessible::AlertMessage);
+    auto *layout = new QVBoxLayout(box);
+    auto *message = new QLabel(box);
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -94,7 +100,7 @@ BrowserDialogs::PageAnswer QtBrowserDialogs::showPageDialog(
     layout->addWidget(message);
     QLineEdit *input = nullptr;
     if (dialog.kind == Kind::Prompt) {
-        input = new QLineEdit(dialog.defaultText, &box);
+        input = new QLineEdit(dialog.defaultText, box);
         layout->addWidget(input);
         // The question names the field for a screen reader. A label with a buddy takes an
         // ampersand as its shortcut's mark: the page's own ampersands are doubled to stay text.
@@ -106,10 +112,10 @@ BrowserDialogs::PageAnswer QtBrowserDialogs::showPageDialog(
     QCheckBox *stop = nullptr;
     if (dialog.offerStop) {
         stop = new QCheckBox(
-            QStringLiteral("Prevent this page from creating additional dialogs"), &box);
+            QStringLiteral("Prevent this page from creating additional dialogs"), box);
         layout->addWidget(stop);
     }
-    auto *buttons = new QDialogButtonBox(&box);
+    auto *buttons = new QDialogButtonBox(box);
     QPushButton *accept = nullptr;
     if (dialog.kind == Kind::BeforeUnload) {
         accept = buttons->addButton(QStringLiteral("Leave"), QDialogButtonBox::AcceptRole);
@@ -119,8 +125,8 @@ BrowserDialogs::PageAnswer QtBrowserDialogs::showPageDialog(
         if (dialog.kind != Kind::Alert)
             buttons->addButton(QDialogButtonBox::Cancel);
     }
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, box, &QDialog::reject);
     layout->addWidget(buttons);
     // The answer the page waits for has the focus, not the box that stops its dialogs, which
     // would come first.
@@ -129,13 +135,15 @@ BrowserDialogs::PageAnswer QtBrowserDialogs::showPageDialog(
     else
         accept->setFocus();
 
-    m_pageDialogs.insert(owner, &box);
-    bringToFront(owner);
+    m_pageDialogs.insert(owner, box);
+    raiseOwnerWindow(owner);
     runUnheld(box);
     m_pageDialogs.remove(owner);
+    if (!alive)
+        return {};
 
     PageAnswer answer;
-    answer.accepted = box.result() == QDialog::Accepted;
+    answer.accepted = box->result() == QDialog::Accepted;
     answer.text = input ? input->text() : QString();
     answer.stopDialogs = stop && stop->isChecked();
     return answer;
@@ -150,17 +158,31 @@ void QtBrowserDialogs::cancelPageDialog(QWidget *owner)
 bool QtBrowserDialogs::showYesNo(QWidget *owner, const QString &title, const QString &text)
 {
     const FocusReturn focus(owner);
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-        owner ? owner->window() : nullptr);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    box.setWindowModality(Qt::NonModal);
-    m_yesNo.insert(owner, &box);
-    bringToFront(owner);
+    auto *box = new QMessageBox(QMessageBox::Question, title, text,
+        QMessageBox::Yes | QMessageBox::No, owner ? owner->window() : nullptr);
+    const QPointer<QMessageBox> alive(box);
+    const auto drop = qScopeGuard([&alive] { delete alive.data(); });
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    box->setWindowModality(Qt::NonModal);
+    m_yesNo.insert(owner, box);
+    raiseOwnerWindow(owner);
     runUnheld(box);
     m_yesNo.remove(owner);
-    return box.clickedButton() == box.button(QMessageBox::Yes);
+    return alive && box->clickedButton() == box->button(QMessageBox::Yes);
+}
+
+void QtBrowserDialogs::raiseQuestion(QWidget *owner)
+{
+    QDialog *box = m_pageDialogs.value(owner);
+    if (!box)
+        box = m_yesNo.value(owner);
+    if (!box)
+        return;
+    raiseOwnerWindow(owner);
+    box->raise();
+    box->activateWindow();
 }
 
 void QtBrowserDialogs::cancelYesNoQuestion(QWidget *owner)
@@ -173,7 +195,7 @@ bool QtBrowserDialogs::showCredentials(
     QWidget *owner, const QString &site, const QString &realm, QString &user, QString &password)
 {
     const FocusReturn focus(owner);
-    bringToFront(owner);
+    raiseOwnerWindow(owner);
     QDialog box(owner ? owner->window() : nullptr);
     box.setWindowTitle(QStringLiteral("Sign in"));
     auto *layout = new QFormLayout(&box);
@@ -204,7 +226,7 @@ bool QtBrowserDialogs::showCredentials(
 QString QtBrowserDialogs::showSaveFileName(QWidget *owner, const QString &proposed)
 {
     const FocusReturn focus(owner);
-    bringToFront(owner);
+    raiseOwnerWindow(owner);
     return QFileDialog::getSaveFileName(
         owner ? owner->window() : nullptr, QStringLiteral("Save File"), proposed);
 }
@@ -212,7 +234,7 @@ QString QtBrowserDialogs::showSaveFileName(QWidget *owner, const QString &propos
 QStringList QtBrowserDialogs::showFileChooser(QWidget *owner, bool multiple)
 {
     const FocusReturn focus(owner);
-    bringToFront(owner);
+    raiseOwnerWindow(owner);
     QWidget *parent = owner ? owner->window() : nullptr;
     if (multiple)
         return QFileDialog::getOpenFileNames(parent, QStringLiteral("Choose Files"));
@@ -223,7 +245,7 @@ QStringList QtBrowserDialogs::showFileChooser(QWidget *owner, bool multiple)
 bool QtBrowserDialogs::showPrintDialog(QWidget *owner, QPrinter &printer)
 {
     const FocusReturn focus(owner);
-    bringToFront(owner);
+    raiseOwnerWindow(owner);
     QPrintDialog box(&printer, owner ? owner->window() : nullptr);
     return box.exec() == QDialog::Accepted;
 }
@@ -236,7 +258,7 @@ bool QtBrowserDialogs::showFolder(const QString &path)
 void QtBrowserDialogs::showInformation(QWidget *owner, const QString &title, const QString &text)
 {
     const FocusReturn focus(owner);
-    bringToFront(owner);
+    raiseOwnerWindow(owner);
     QMessageBox box(
         QMessageBox::Information, title, text, QMessageBox::Ok, owner ? owner->window() : nullptr);
     box.setTextFormat(Qt::PlainText);

@@ -30,6 +30,7 @@ protected:
     bool showPrintDialog(QWidget *owner, QPrinter &printer) override;
     bool showFolder(const QString &path) override;
     void showInformation(QWidget *owner, const QString &title, const QString &text) override;
+    void raiseQuestion(QWidget *owner) override;
 
 private:
     QHash<QWidget *, QPointer<QDialog>> m_pageDialogs;

@@ -48,6 +48,7 @@ QtWebBrowser::QtWebBrowser(QWidget *parent, BrowserContext &context)
 QtWebBrowser::~QtWebBrowser()
 {
     m_context.dialogs.cancelPageDialogs(this);
+    m_context.dialogs.cancelYesNo(this);
     if (m_page) {
         // The page may still report while it is torn down; nothing of that reaches the parts.
         m_page->detach();
@@ -102,12 +103,11 @@ void QtWebBrowser::ensureEngine()
 
     m_context.renderers.add(
         m_page, this, [navigation = m_navigation] { return navigation->isLoadOpen(); });
-    const auto watch = [renderers = &m_context.renderers, page = m_page] {
-        renderers->start(page);
-    };
-    connect(m_navigation, &NavigationAdapter::waiting, this, watch);
+    connect(m_navigation, &NavigationAdapter::waiting, this,
+        [renderers = &m_context.renderers, page = m_page] { renderers->start(page); });
     m_engineWidgets = new EngineWidgets(m_view);
-    connect(m_engineWidgets, &EngineWidgets::userActed, this, watch);
+    connect(m_engineWidgets, &EngineWidgets::userActed, this,
+        [renderers = &m_context.renderers, page = m_page] { renderers->userActed(page); });
     connect(m_engineWidgets, &EngineWidgets::shortcutOverride, m_shortcuts,
         &PageShortcuts::pageShortcutOverride);
     connect(
@@ -162,6 +162,7 @@ void QtWebBrowser::hideEvent(QHideEvent *event)
     if (m_page)
         m_page->stopDialogs();
     m_context.dialogs.cancelPageDialogs(this);
+    m_context.dialogs.cancelYesNo(this);
 }
 
 void QtWebBrowser::Navigate(const QString &url)

@@ -13,7 +13,7 @@ Renderers::Renderers(BrowserDialogs &dialogs, const RendererWatch::Times &times)
 
 void Renderers::add(QWebEnginePage *page, QWidget *owner, std::function<bool()> loadOpen)
 {
-    m_pages.insert(page, Entry {owner, std::move(loadOpen)});
+    m_pages.insert(page, Entry {page, owner, std::move(loadOpen)});
     connect(page, &QWebEnginePage::renderProcessPidChanged, this, [this, page] { place(page); });
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this, page] {
         const auto entry = m_pages.find(page);
@@ -70,20 +70,29 @@ void Renderers::leave(QWebEnginePage *page, Entry &entry)
 
 void Renderers::start(QWebEnginePage *page)
 {
-    // The engine does not always say when a page's first renderer is there.
-    place(page);
-    const auto entry = m_pages.find(page);
-    if (entry == m_pages.end())
-        return;
-    if (const auto watch = m_watches.find(entry->pid); watch != m_watches.end())
-        watch->second->start(page);
-    else
+    if (RendererWatch *watch = watchOf(page))
+        watch->start(page);
+    else if (const auto entry = m_pages.find(page); entry != m_pages.end())
+        entry->due = true;
+}
+
+void Renderers::userActed(QWebEnginePage *page)
+{
+    if (RendererWatch *watch = watchOf(page))
+        watch->userActed(page);
+    else if (const auto entry = m_pages.find(page); entry != m_pages.end())
         entry->due = true;
 }
 
 RendererWatch *Renderers::watchOf(QWebEnginePage *page)
 {
-    place(page);
+    // The engine does not say when a page gets its first renderer, nor when a new window's page
+    // takes over its opener's: every page is filed anew when one of them is to be watched.
+    QList<QWebEnginePage *> pages;
+    for (const Entry &entry : std::as_const(m_pages))
+        pages << entry.page;
+    for (QWebEnginePage *each : std::as_const(pages))
+        place(each);
     const auto entry = m_pages.constFind(page);
     if (entry == m_pages.constEnd())
         return nullptr;

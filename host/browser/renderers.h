@@ -28,8 +28,9 @@ public:
     // A page area's page, shown in owner, watched for as long as it lives; loadOpen: whether
     // the page area has a load open.
     void add(QWebEnginePage *page, QWidget *owner, std::function<bool()> loadOpen);
-    // The user acted on page, or a load of it waits.
+    // A load of page waits, or the user acted on it.
     void start(QWebEnginePage *page);
+    void userActed(QWebEnginePage *page);
 
     // The watch of the renderer page runs in, or null before it has one.
     RendererWatch *watchOf(QWebEnginePage *page);
@@ -37,6 +38,7 @@ public:
 private:
     struct Entry
     {
+        QWebEnginePage *page;
         QPointer<QWidget> owner;
         std::function<bool()> loadOpen;
         qint64 pid = 0;

@@ -46,6 +46,17 @@ void RendererWatch::start(QWebEnginePage *page)
         m_timer->start();
 }
 
+void RendererWatch::userActed(QWebEnginePage *page)
+{
+    start(page);
+    for (const Page &other : std::as_const(m_pages)) {
+        if (other.page != page && other.owner && m_dialogs.openFor(other.owner)) {
+            m_dialogs.bringToFront(other.owner);
+            return;
+        }
+    }
+}
+
 bool RendererWatch::isWatching() const
 {
     return m_timer->isActive();

@@ -54,6 +54,9 @@ public:
     // The user acted on page, or a load of it waits: probes the renderer once more, and watches
     // for as long as something waits or it does not answer.
     void start(QWebEnginePage *page);
+    // The user acted on page: the engine drops what they do while a dialog of another window
+    // holds the renderer, so that dialog comes to the front again, where they see why.
+    void userActed(QWebEnginePage *page);
     bool isWatching() const;
     // The process ended (killed, crashed, or its last page went): nothing is left to ask about.
     void rendererGone();

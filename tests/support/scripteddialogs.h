@@ -58,6 +58,8 @@ protected:
 
     void cancelYesNoQuestion(QWidget *owner) override { m_openYesNo.remove(owner); }
 
+    void raiseQuestion(QWidget *) override { ++raised; }
+
     bool showCredentials(QWidget *, const QString &site, const QString &realm, QString &user,
         QString &password) override
     {
@@ -105,7 +107,11 @@ protected:
     }
 
 public:
+    // Whether a Yes/No question is "open" now (from inside whileYesNoOpen).
+    bool yesNoOpen() const { return !m_openYesNo.isEmpty(); }
+
     QStringList asked;
+    int raised = 0; // how often an open question was brought to the front again
     std::deque<PageAnswer> pageAnswers;
     std::deque<bool> yesNoAnswers;
     std::deque<std::optional<std::pair<QString, QString>>> credentialAnswers;
