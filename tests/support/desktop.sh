@@ -51,7 +51,7 @@ mkdir -p "$scratch/config" "$scratch/cache" "$scratch/data"
 XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data" \
     openbox >"$scratch/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 200); do
+for _ in $(seq "$polls"); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     kill -0 "$wm_pid" 2>/dev/null || break
     sleep 0.05
