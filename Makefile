@@ -1,9 +1,9 @@
 # The two commands: `make run` starts the browser, `make test` builds and runs every test
 # headless. Both first install whatever Debian packages they need and are missing (make run
 # what building and running need, make test the test tools as well). `make check` is the
-# everyday set of a few minutes: the unit and lint tests and the end-to-end tests on X11; it
-# installs only what those use (the test desktop and the accessibility tools), so that it runs
-# without root where they are there.
+# everyday set of a few minutes: the unit, window and lint tests and the end-to-end tests on
+# X11; it installs only what those use (the test desktop and the accessibility tools), so that
+# it runs without root where they are there.
 #
 # Every build goes below BUILD_ROOT (default: build, in the checkout); set it to a folder
 # elsewhere to build from a read-only checkout: make test BUILD_ROOT=/tmp/quenzar1-build
