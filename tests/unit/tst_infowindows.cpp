@@ -430,7 +430,10 @@ private slots:
     }
 
     // A hidden page comes back as the same window where it was; a closed window is loaded anew
-    // and placed as if it had never been moved.
+    // and placed as if it had never been moved. The places are the frame's, as the window
+    // manager has them: Qt 6.4 reads a frame's size again only at the window's next configure
+    // event, so its own idea of it stays at none when it first asked before the window manager
+    // had framed the window, and a window left where it asked to be has no next one.
     void placesAfterHideAndClose()
     {
         QFETCH(QString, open);
@@ -441,14 +444,23 @@ private slots:
         RUN(open);
         QPointer<host::Form> first = loaded(window);
         QVERIFY(QTest::qWaitForWindowExposed(first, Timeout));
-        // The place is the frame's, which Qt knows once the window manager has framed the window.
-        QTRY_VERIFY_WITH_TIMEOUT(first->frameGeometry() != first->geometry(), Timeout);
-        const QPoint placed = first->pos();
+        const WId id = first->winId();
+        QTRY_COMPARE_WITH_TIMEOUT(x11::cardinals(id, "_NET_FRAME_EXTENTS").size(), 4, Timeout);
+        const QPoint placed = x11::frameGeometry(id).topLeft();
         if (place == "stored")
             atStoredPlace(first);
-        const QPoint dragged = placed + QPoint(70, 50);
-        first->move(dragged);
-        QTRY_COMPARE_WITH_TIMEOUT(first->pos(), dragged, Timeout);
+        // Dragged a little by its title bar, as the user moves it.
+        const int titleBar = int(x11::cardinals(id, "_NET_FRAME_EXTENTS").at(2));
+        const QPoint grip = placed + QPoint(x11::frameGeometry(id).width() / 2, titleBar / 2);
+        x11::drag(grip, grip + QPoint(70, 50));
+        // Where the window manager let it go, which may stop a little short of another edge.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (x11::frameGeometry(id).topLeft() - placed).manhattanLength() > 60, Timeout);
+        const QPoint left = x11::frameGeometry(id).topLeft();
+        // The steps below are the program's own calls, not the X server's events, which would
+        // come after the window manager's word of the move: they wait until Qt has had it.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            first->geometry().topLeft(), x11::clientGeometry(id).topLeft(), Timeout);
 
         RUN(putAway);
         if (putAway.startsWith("close:"))
@@ -456,16 +468,16 @@ private slots:
         RUN(reopen);
         host::Form *again = loaded(window);
         QVERIFY(QTest::qWaitForWindowExposed(again, Timeout));
+        const WId againId = again->winId();
         if (place == "where hidden") {
             QCOMPARE(again, first.data());
             QCOMPARE(loads(window), 1);
-            // Where the window manager shows the frame: Qt's own idea of it lags behind.
-            QTRY_COMPARE_WITH_TIMEOUT(
-                x11::frameGeometry(again->winId()).topLeft(), dragged, Timeout);
+            QTRY_COMPARE_WITH_TIMEOUT(x11::frameGeometry(againId).topLeft(), left, Timeout);
         } else {
             QCOMPARE(loads(window), 2);
-            QTRY_VERIFY_WITH_TIMEOUT(again->frameGeometry() != again->geometry(), Timeout);
-            QCOMPARE(again->pos(), placed);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                x11::cardinals(againId, "_NET_FRAME_EXTENTS").size(), 4, Timeout);
+            QTRY_COMPARE_WITH_TIMEOUT(x11::frameGeometry(againId).topLeft(), placed, Timeout);
             if (place == "stored")
                 atStoredPlace(again);
         }
@@ -731,7 +743,7 @@ private:
     static void atStoredPlace(const host::Form *form)
     {
         const QPoint stored(twipsToPixels(3375), twipsToPixels(2520));
-        QCOMPARE(form->client()->mapToGlobal(QPoint(0, 0)), stored);
+        QTRY_COMPARE_WITH_TIMEOUT(form->client()->mapToGlobal(QPoint(0, 0)), stored, Timeout);
     }
 
     // Runs the user's steps in order: the main window's menu items, the pages' buttons, or a
