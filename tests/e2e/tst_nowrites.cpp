@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QSet>
 #include <QSslCertificate>
@@ -54,6 +55,10 @@ const char ProbeVariable[] = "QUENZAR1_NOWRITES_PROBE";
 // The normal user the test makes (or finds) when it runs as root.
 const char TestUser[] = "quenzar1-test";
 const int RunTimeout = 180000;
+// Held by a case from before its run to its check of /tmp: the entries there are told apart only
+// by their owner and group, which every run of this test on the machine shares (another make
+// check, this test's Wayland twin), so no two runs may make theirs at the same time.
+const char TmpLock[] = "/tmp/quenzar1-nowrites.lock";
 
 QStringList entriesBelow(const QString &folder)
 {
@@ -473,6 +478,9 @@ void tst_NoWrites::runLeavesNothing()
         environment.remove(name);
     environment.insert("USER", account.name);
     environment.insert("LOGNAME", account.name);
+    QLockFile alone(QString::fromLatin1(TmpLock));
+    alone.setStaleLockTime(2 * RunTimeout);
+    QVERIFY2(alone.tryLock(2 * RunTimeout), "another run of the test holds /tmp");
     const QMap<QString, quint64> tmpBefore = tmpEntries();
 
     // A session bus as a desktop session has one, with its own home and runtime folder: what
