@@ -1,7 +1,9 @@
 # The two commands: `make run` starts the browser, `make test` builds and runs every test
 # headless. Both first install whatever Debian packages they need and are missing (make run
 # what building and running need, make test the test tools as well). `make check` is the
-# everyday set of a few minutes: the unit and lint tests and the end-to-end tests on X11.
+# everyday set of a few minutes: the unit, window and lint tests and the end-to-end tests on
+# X11; it installs only what those use (the test desktop and the accessibility tools), so that
+# it runs without root where they are there.
 #
 # Every build goes below BUILD_ROOT (default: build, in the checkout); set it to a folder
 # elsewhere to build from a read-only checkout: make test BUILD_ROOT=/tmp/quenzar1-build
@@ -11,12 +13,15 @@ BUILD := $(BUILD_ROOT)/$(PRESET)
 JOBS ?= $(shell nproc)
 export BUILD_ROOT
 
-.PHONY: all setup setup-test setup-bench configure build run test check bench fuzz package clean
+.PHONY: all setup setup-check setup-test setup-bench configure build run test check bench fuzz package clean
 
 all: build
 
 setup:
 	@bash scripts/setup.sh run
+
+setup-check:
+	@bash scripts/setup.sh check
 
 setup-test:
 	@bash scripts/setup.sh test
@@ -36,7 +41,7 @@ run: build
 test: setup-test build
 	@bash scripts/run-tests.sh $(PRESET)
 
-check: setup-test build
+check: setup-check build
 	@bash scripts/run-tests.sh $(PRESET) check
 
 # The .deb, built as Debian builds a package (scripts/package.sh): the release preset with

@@ -57,20 +57,32 @@ def rollup(pid):
     return fields
 
 
+def part(cmdline, comm, parent_part=None):
+    """The part of the tree a process is, from its /proc/PID/cmdline and /proc/PID/comm: the
+    engine's helpers (QtWebEngineProcess) name theirs with --type= (zygote, renderer, gpu-process,
+    utility), anything else is the program. A helper rewrites its process title once it runs,
+    its arguments joined by spaces in one string, so the words are split at spaces as well as at
+    NULs. The zygote forks the renderers: its child is a renderer, also while it still shows the
+    zygote's command line; a helper that names no type is the engine's all the same."""
+    for word in cmdline.replace(b"\0", b" ").split():
+        if word.startswith(b"--type="):
+            own = word[len(b"--type="):].decode(errors="replace")
+            return "renderer" if own == "zygote" and parent_part in ("zygote", "renderer") else own
+    if parent_part in ("zygote", "renderer"):
+        return "renderer"
+    return "engine" if comm.startswith("QtWebEngineProc") else "program"
+
+
 def kind(pid, parent_kind=None):
-    """The part of the tree a process is: the program itself, or the engine's --type= helper.
-    The zygote forks the renderers, which keep its command line: a zygote's child is a
-    renderer."""
+    """The part of the tree the process pid is (part()), or "gone"."""
     try:
         with open("/proc/%d/cmdline" % pid, "rb") as f:
-            args = f.read().split(b"\0")
+            cmdline = f.read()
+        with open("/proc/%d/comm" % pid) as f:
+            comm = f.read().strip()
     except OSError:
         return "gone"
-    for arg in args:
-        if arg.startswith(b"--type="):
-            own = arg[len(b"--type="):].decode(errors="replace")
-            return "renderer" if own == "zygote" and parent_kind in ("zygote", "renderer") else own
-    return "program"
+    return part(cmdline, comm, parent_kind)
 
 
 def parent(pid):

@@ -16,7 +16,8 @@ move with what else runs on the machine (memory.py says why); and the main proce
 Cold starts come in four kinds, each run in pairs, A B then B A: the small page clicked 20 ms
 after the window is shown (with the memory a second after the load), the same clicked 300 ms
 after it as a user would, the 1 MB page, and a key typed into the address box 10 ms after the
-window is shown (the moment its character is drawn). A kind runs at least --pairs counted pairs
+window is shown (the moment its character is drawn, from the key and from the launch: the
+moment the window is ready). A kind runs at least --pairs counted pairs
 after a warm-up pair and goes on, up to --max-pairs, while one of its goal rows is not decided.
 
 A peer, for information only: Falkon (a Debian package, on Qt 5's engine) opens the same small
@@ -80,6 +81,10 @@ def field(key):
 # goal are for information.
 COLD_ROWS = [
     ("start to window shown", "start", moment("shown"), WINDOW_GOAL, "ms", 1),
+    # Shown is not ready while the window cannot take input yet: ready is the first key's
+    # echo, the key sent 10 ms after the window is shown.
+    ("start to ready: shown, its first key (+10 ms) echoed", "echo", moment("echo"), None,
+     "ms", 1),
     ("start to loaded, small page, click +20 ms (program)", "start",
      moment("loaded"), LOADED_GOAL, "ms", 1),
     ("start to loaded, small page, click +20 ms (beacon)", "start", beacon,

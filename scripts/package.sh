@@ -18,14 +18,25 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 export SOURCE_DATE_EPOCH
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/changelog -S Timestamp)
 flag() { dpkg-buildflags --get "$1"; }
+# moc includes each header by its path from the file it writes in the build folder, and the
+# compiler keeps that path in the debug line tables as it is, "../" steps and all: from a build
+# folder outside the sources it runs through wherever the two folders lie. So the build reads
+# the sources through a link inside the build folder, from which they lie at the same steps
+# wherever the folder is.
+sources=$build/sources
+mkdir -p "$build"
+rm -f "$sources"
+ln -s "$source_dir" "$sources"
 # CMake reads no CPPFLAGS: they go with the compiler's flags. The folders are named by what they
-# are, not where they lie: the build folder (last, so that it wins where it lies inside the
-# sources) and the sources.
+# are, not where they lie: the sources, the build folder (later, so that it wins where it lies
+# inside the sources) and the sources seen through the link (last, as it lies inside the build
+# folder).
 prefix_maps="-ffile-prefix-map=$source_dir=. -ffile-prefix-map=$build=build"
+prefix_maps+=" -ffile-prefix-map=$sources=."
 cxxflags="$(flag CXXFLAGS) $(flag CPPFLAGS) $prefix_maps"
 ldflags=$(flag LDFLAGS)
 
-cmake --preset release -B "$build" -DCMAKE_CXX_FLAGS="$cxxflags" \
+cmake --preset release -S "$sources" -B "$build" -DCMAKE_CXX_FLAGS="$cxxflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build" -j "${JOBS:-$(nproc)}" >/dev/null
 rm -rf "$build/deb"

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Runs every test headless (make test): the unit tests offscreen, the window and end-to-end tests
-# each on a desktop of its own (an Xvfb display with openbox, tests/support/desktop.sh, which
-# ctest starts for them), some again in a Wayland session; the same again built with
+# Runs every test headless (make test): the unit tests offscreen (label unit), the window tests
+# (desktop) and the end-to-end tests (e2e) each on a desktop of its own (an Xvfb display with
+# openbox, tests/support/desktop.sh, which ctest starts for them), some again in a Wayland
+# session (wayland); the same again built with
 # AddressSanitizer and UndefinedBehaviorSanitizer; a minute of fuzzing the registry reader; then
 # the registry reader's Windows build under Wine. Each step ends with its own summary; the
 # script fails if any step failed. Builds go below BUILD_ROOT (default: build in the checkout),
 # so a read-only checkout works with it elsewhere.
 #
 #   run-tests.sh PRESET         everything (make test)
-#   run-tests.sh PRESET check   the everyday set (make check): the unit and lint tests and the
-#                               end-to-end tests on X11, of the one build
+#   run-tests.sh PRESET check   the everyday set (make check): the unit, window and lint tests
+#                               and the end-to-end tests on X11, of the one build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-dev}
@@ -42,8 +43,8 @@ tests() { # preset, ctest options...
 
 status=0
 if [ "$what" = check ]; then
-    echo "== unit, lint and X11 end-to-end tests ($preset)"
-    tests "$preset" -L 'unit|lint|e2e' -LE wayland || status=1
+    echo "== unit, window, lint and X11 end-to-end tests ($preset)"
+    tests "$preset" -L 'unit|desktop|lint|e2e' -LE wayland || status=1
     exit $status
 fi
 
@@ -53,14 +54,15 @@ tests "$preset" || status=1
 if [ "$preset" != asan ]; then
     build asan
 
-    # Leaks are checked for the unit tests: they run our code on Qt alone, and Qt frees what it
-    # allocates when the application goes. Only libdbus, which Qt's X11 platform talks to, is
-    # let off (tests/leaks.supp).
-    echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, leaks checked"
+    # Leaks are checked for the unit tests and the window tests: they run our code on Qt alone,
+    # offscreen or on the test desktop, and Qt frees what it allocates when the application
+    # goes. Only libdbus, which Qt's X11 platform talks to on the desktop, is let off
+    # (tests/leaks.supp).
+    echo "== unit and window tests under AddressSanitizer and UndefinedBehaviorSanitizer, leaks checked"
     ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
     LSAN_OPTIONS=suppressions=$PWD/tests/leaks.supp \
     UBSAN_OPTIONS=print_stacktrace=1 \
-        tests asan -L unit || status=1
+        tests asan -L 'unit|desktop' || status=1
 
     # The engine is not built with the sanitizers and does not pass them: Chromium's own code in
     # libQt6WebEngineCore deletes an object through a type of another size when a page goes

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Quenzar1 needs and the machine lacks, by need:
 #   setup.sh run    what building and running the program need (make run)
-#   setup.sh test   that and every tool the tests use (make test, make check)
+#   setup.sh check  that and what the everyday tests use (make check): the test desktop (a
+#                   headless display, its window manager, the X tools), the accessibility tools,
+#                   the lint tests' tools
+#   setup.sh test   that and every tool the other tests use (make test): the Wayland session,
+#                   the Windows build under Wine, the sanitizers' and the fuzzer's compiler, the
+#                   install and package checks
 #   setup.sh bench  that and the benchmarks' own tools: their pictures and their peer, another
 #                   browser on Qt's engine (make bench)
 # Idempotent: when all packages are present it does nothing and asks for no rights.
@@ -19,26 +24,28 @@ run_packages=(
     # a Wayland session's own platform, rather than X11 through XWayland
     qt6-wayland
 )
-test_packages=(
+check_packages=(
     # the desktop of the window and end-to-end tests and of the benchmarks: a headless display
-    # with a window manager, the X tools that read its windows, and input
-    xvfb xauth openbox x11-utils xdotool
+    # with a window manager and a session bus, the X tools that read its windows, and input
+    xvfb xauth openbox dbus-daemon x11-utils xdotool
     # the tests' reader of the pointer's picture on that display (XFixes)
     libxfixes-dev
-    # the Wayland session of the Wayland tests: weston's headless compositor and its tools
-    weston
     # the accessibility tests: a session bus, the accessibility bus and Python's reader of it,
     # and a screen reader speaking to a speech server's dummy voice
     dbus-bin libglib2.0-bin at-spi2-core python3-pyatspi orca speech-dispatcher
     # libdbus's own session bus where none answers (dbus-launch), which the program must not
     # start: the no-bus cases of tst_nowrites have a point only where it could
     dbus-x11
-    # the accessibility tests' and the benchmarks' scripts
+    # the accessibility tests', the lint tests' and the benchmarks' scripts
     python3
     # the format check
     clang-format
     # a self-signed certificate for the page area's certificate test
     openssl
+)
+test_packages=(
+    # the Wayland session of the Wayland tests: weston's headless compositor and its tools
+    weston
     # the Windows build of the registry reader, run under Wine
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     # sanitizers and fuzzing
@@ -56,10 +63,14 @@ bench_packages=(
 
 case $need in
 run) packages=("${run_packages[@]}") ;;
-test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+check) packages=("${run_packages[@]}" "${check_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${check_packages[@]}" "${test_packages[@]}") ;;
+bench)
+    packages=("${run_packages[@]}" "${check_packages[@]}" "${test_packages[@]}"
+        "${bench_packages[@]}")
+    ;;
 *)
-    echo "usage: setup.sh run|test|bench" >&2
+    echo "usage: setup.sh run|check|test|bench" >&2
     exit 2
     ;;
 esac

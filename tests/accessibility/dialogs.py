@@ -46,7 +46,7 @@ def main(path):
         origin = base.rstrip("/")
         reader.load(program, base + "page.html")
         main_window = program.window(reader.MAIN)
-        reader.wait_for(lambda: find(main_window, "push button", "Prompt") is not None, 20)
+        reader.wait_for(lambda: find(main_window, "push button", "Prompt") is not None)
 
         def last_focus():
             focus = listener.of("focus")
@@ -60,7 +60,7 @@ def main(path):
             window = program.wait_window(caption, role)
             on = lambda e: (e.role, e.name) == focus if focus else \
                 e.role == "push button" and e.name and window and reader.ident(window) in e.within
-            reader.wait_for(lambda: listener.of("focus") and on(listener.of("focus")[-1]), 10)
+            reader.wait_for(lambda: listener.of("focus") and on(listener.of("focus")[-1]))
             reader.pump(0.5)
             activated = [(e.role, e.name) for e in listener.of("window")]
             if (role, caption) not in activated:
@@ -77,7 +77,7 @@ def main(path):
         for _ in range(3):
             reader.key("shift+Tab")
             reader.pump(0.3)
-        if not reader.wait_for(lambda: last_focus() == ("push button", "Alert"), 5):
+        if not reader.wait_for(lambda: last_focus() == ("push button", "Alert")):
             return reader.report(["Shift+Tab into the page: the focus on %s" % (last_focus(),)], "")
 
         # The page's alert, then its second, which offers to stop the page's dialogs.
@@ -90,7 +90,7 @@ def main(path):
                 failures.append("the second alert does not offer to stop the page's dialogs")
         reader.key("Return")
         reader.wait_for(lambda: program.window(origin) is None
-                        and last_focus() == ("push button", "Alert"), 10)
+                        and last_focus() == ("push button", "Alert"))
 
         # The prompt: its field named by the question, which is its label.
         reader.key("Tab")
@@ -104,14 +104,14 @@ def main(path):
                 failures.append("the prompt's label %r is a place the focus can stand" % name)
         reader.key("Escape")
         reader.wait_for(lambda: program.window(origin) is None
-                        and last_focus() == ("push button", "Prompt"), 10)
+                        and last_focus() == ("push button", "Prompt"))
 
         # A download: where to save it, the proposed file in the home; then its window.
         reader.key("Tab")
-        reader.wait_for(lambda: last_focus() == ("link", "Download"), 5)
+        reader.wait_for(lambda: last_focus() == ("link", "Download"))
         listener.clear()
         reader.key("Return")
-        if not reader.wait_for(lambda: any(e.role == "dialog" for e in listener.of("window")), 15):
+        if not reader.wait_for(lambda: any(e.role == "dialog" for e in listener.of("window"))):
             failures.append("no dialog asked where to save the download")
         reader.pump(1)
         caption = "Download: file.bin"
@@ -120,9 +120,9 @@ def main(path):
         if len(bars) != 1 or not bars[0]:
             failures.append("the download window's progress bars are named %s" % bars)
         done = lambda: any(n.startswith("Done") for r, n, _ in walk(window) if r == "label")
-        reader.wait_for(done, 15)
+        reader.wait_for(done)
         reader.key("Escape")
-        reader.wait_for(lambda: program.window(caption) is None, 10)
+        reader.wait_for(lambda: program.window(caption) is None)
     finally:
         program.end()
         home.cleanup()

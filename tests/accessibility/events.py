@@ -47,7 +47,7 @@ def main(path):
             for keys, lit in steps:
                 listener.clear()
                 reader.key(keys)
-                reader.wait_for(lambda: last_focus() == ("menu item", lit), 5)
+                reader.wait_for(lambda: last_focus() == ("menu item", lit))
                 reader.pump(0.5)
                 focus_seen.extend(listener.of("focus"))
                 if last_focus() != ("menu item", lit):
@@ -61,7 +61,7 @@ def main(path):
             """Return on the lit About: the dialog with the focus on OK; Esc: the focus on back."""
             listener.clear()
             reader.key("Return")
-            reader.wait_for(lambda: any(e.name == "OK" for e in listener.of("focus")), 10)
+            reader.wait_for(lambda: any(e.name == "OK" for e in listener.of("focus")))
             reader.pump(0.5)
             windows = [(e.role, e.name) for e in listener.of("window")]
             if ("dialog", "About Quenzar1") not in windows:
@@ -74,7 +74,7 @@ def main(path):
             listener.clear()
             reader.key("Escape")
             reader.wait_for(lambda: any(e.name == reader.MAIN for e in listener.of("window"))
-                            and last_focus() == back, 10)
+                            and last_focus() == back)
             reader.pump(0.5)
             if last_focus() != back:
                 failures.append("%s, after Esc from About the reader's focus is on %s, not %s"
@@ -88,7 +88,7 @@ def main(path):
         for i in range(len(ROUND)):
             before = len(listener.of("focus"))
             reader.key("Tab")
-            reader.wait_for(lambda: len(listener.of("focus")) > before, 5)
+            reader.wait_for(lambda: len(listener.of("focus")) > before)
             reader.pump(0.2)
         focus_seen += listener.of("focus")
         got = described(listener.of("focus"))
@@ -102,10 +102,10 @@ def main(path):
         reader.type_text(url)
         listener.clear()
         reader.key("Tab")
-        reader.wait_for(lambda: any(e.name == "GO!" for e in listener.of("focus")), 5)
+        reader.wait_for(lambda: any(e.name == "GO!" for e in listener.of("focus")))
         reader.key("space")
         told = lambda: [e.name for e in listener.of("shown") if e.role == "notification"]
-        reader.wait_for(lambda: "Document Complete" in told(), 20)
+        reader.wait_for(lambda: "Document Complete" in told())
         reader.pump(1)
         expected = ["Contacting %s..." % url, "%s Contacted. Waiting for reply..." % url,
                     "Document Complete"]
@@ -123,7 +123,7 @@ def main(path):
         for keys in ("shift+Tab", "shift+Tab"):
             reader.key(keys)
             reader.pump(0.3)
-        reader.wait_for(lambda: last_focus() == ("link", "A link"), 5)
+        reader.wait_for(lambda: last_focus() == ("link", "A link"))
         reader.pump(1)
         focus_seen += listener.of("focus")
         if last_focus() != ("link", "A link"):

@@ -28,13 +28,15 @@ def main(path):
         reader.pump(1)
         main_window = program.window(reader.MAIN)
 
-        def spoken(action, expected, seconds=8):
+        def spoken(action, expected, seconds=reader.TIMEOUT):
             """Presses the keys action names (or calls it); what Orca said then, each expected
-            text failing the test unless it was said (within what Orca said)."""
+            text failing the test unless it was said (within what Orca said). Orca says
+            something of every key here, flat review's included: what it says of a key is
+            waited for, not let go after a fixed while."""
             orca.mark()
             action() if callable(action) else reader.key(action)
             said = lambda: " | ".join(orca.said())
-            reader.wait_for(lambda: all(e in said() for e in expected), seconds)
+            reader.wait_for(lambda: orca.said() and all(e in said() for e in expected), seconds)
             reader.pump(0.3)
             missed = [e for e in expected if e not in said()]
             if missed:
@@ -45,7 +47,7 @@ def main(path):
         def address_box():
             # Orca says nothing of a control the user clicks: it was the user's own doing.
             reader.click(find(main_window, "text", "Address Bar"))
-            reader.wait_for(lambda: "focused" in reader.states(find(main_window, "text", "Address Bar")), 5)
+            reader.wait_for(lambda: "focused" in reader.states(find(main_window, "text", "Address Bar")))
 
         # Flat review, line by line from the menu bar's down to the status line's.
         address_box()
@@ -73,7 +75,7 @@ def main(path):
         reader.key("ctrl+a")
         reader.type_text(url)
         spoken("Tab", ["GO! push button"])
-        spoken("space", ["Contacting %s..." % url, "Document Complete"], 20)
+        spoken("space", ["Contacting %s..." % url, "Document Complete"])
 
         spoken("F10", ["File"])
         spoken("Right", ["View"])

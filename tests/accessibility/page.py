@@ -33,7 +33,7 @@ def main(path):
         reader.load(program, base + "page.html")
         expected = [("heading", "A heading"), ("link", "A link"), ("push button", "A button")]
         reader.wait_for(lambda: document(program, "A page") is not None
-                        and not holds(document(program, "A page"), expected), 20)
+                        and not holds(document(program, "A page"), expected))
         page = document(program, "A page")
         if page is None:
             failures.append("no document named 'A page' after GO!")
@@ -43,8 +43,11 @@ def main(path):
         # Tab from inside the page to the address box: the link, then the button.
         listener.clear()
         for _ in range(6):
+            before = len(listener.of("focus"))
             reader.key("Tab")
-            if reader.wait_for(lambda: any(e.name == "Address Bar" for e in listener.of("focus")), 2):
+            reader.wait_for(lambda: len(listener.of("focus")) > before)
+            reader.pump(0.2)
+            if any(e.name == "Address Bar" for e in listener.of("focus")):
                 break
         focus = [(e.role, e.name) for e in listener.of("focus")]
         inside = [f for f in focus if f in (("link", "A link"), ("push button", "A button"))]
@@ -57,7 +60,7 @@ def main(path):
                     ("link", "Commands"), ("link", "Menus")]
         title = "Quenzar1 Help: Contents"
         reader.wait_for(lambda: document(program, title) is not None
-                        and not holds(document(program, title), contents), 20)
+                        and not holds(document(program, title), contents))
         help_page = document(program, title)
         if help_page is None:
             failures.append("no document named %r after Help..." % title)

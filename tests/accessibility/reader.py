@@ -6,6 +6,7 @@ import functools
 import http.server
 import os
 import re
+import shutil
 import subprocess
 import sys
 import threading
@@ -16,6 +17,18 @@ from gi.repository import GLib
 
 APP = "Quenzar1"
 MAIN = "--==[ Quenzar1 ]==--"
+
+
+def _timeout():
+    """The tests' one timeout (tests/support/timeout.h), in seconds."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "timeout.h")
+    with open(header) as text:
+        return int(re.search(r"^constexpr int Timeout = (\d+);", text.read(), re.M).group(1)) / 1000
+
+
+# How long a wait for what a step sets off (a window, an event, a word of Orca's) lasts before it
+# fails; a passing wait ends as soon as its condition holds.
+TIMEOUT = _timeout()
 
 
 def walk(node, found=None, depth=0):
@@ -82,7 +95,7 @@ class Program:
         self.app = None
         self.errors = b""
 
-    def application(self, seconds=30):
+    def application(self, seconds=TIMEOUT):
         """The program's application node, once it is on the bus with its main window."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
@@ -109,7 +122,7 @@ class Program:
                 pass
         return None
 
-    def wait_window(self, title, role=None, seconds=15):
+    def wait_window(self, title, role=None, seconds=TIMEOUT):
         found = []
         wait_for(lambda: found.append(self.window(title, role)) or found[-1] is not None, seconds)
         return found[-1] if found else None
@@ -135,7 +148,7 @@ def pump(seconds):
         time.sleep(0.01)
 
 
-def wait_for(condition, seconds=15):
+def wait_for(condition, seconds=TIMEOUT):
     """Pumps events until condition() holds; whether it did before the time ran out."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -248,35 +261,46 @@ class Orca:
 
     LINE = re.compile(r" - SPEECH OUTPUT: '(.*)'(\[?\{[^{}]*\}\]?)?\s*$")
 
+    # Orca's own launcher (the orca command), with two of its steps left out. It refuses to start
+    # while any other process named orca runs for the same user, whatever session that one
+    # serves (pgrep -u UID -x orca), and names its own process orca: so a developer's Orca, or
+    # another run of this test, would keep the test's Orca from starting, and the test's would
+    # keep theirs. Everything else the test's Orca meets is its own already (run.sh): its
+    # session and accessibility bus, its speech server, home and runtime folder.
+    APART = "\n".join([
+        "import sys",
+        "steps = {'__name__': 'orca_launcher', '__file__': sys.argv[1]}",
+        "exec(compile(open(sys.argv[1]).read(), sys.argv[1], 'exec'), steps)",
+        "missing = [s for s in ('main', 'otherOrcas', 'setProcessName') if s not in steps]",
+        "if missing: sys.exit('the orca launcher has changed: no %s' % ', '.join(missing))",
+        "steps['otherOrcas'] = lambda: []",
+        "steps['setProcessName'] = lambda name: True",
+        "sys.argv = ['orca'] + sys.argv[2:]",
+        "sys.exit(steps['main']())",
+    ])
+
     def __init__(self):
         self.lines = []
         self.start = 0
         self.process = None
         self.why = ""
-        # Orca will not start while another Orca of the same user runs (another test of this
-        # kind on the machine, say): wait for it to end first.
+        launcher = shutil.which("orca")
         for _ in range(3):
-            wait_for(lambda: not self._others(), 120)
             prefs = os.environ["QUENZAR1_ORCA_PREFS"]
             master, slave = os.openpty()
             with open(os.path.join(prefs, "orca.out"), "w+b") as out:
                 self.process = subprocess.Popen(
-                    ["orca", "--user-prefs", prefs, "--debug-file", "/proc/self/fd/%d" % slave],
+                    [sys.executable, "-c", self.APART, launcher, "--user-prefs", prefs,
+                     "--debug-file", "/proc/self/fd/%d" % slave],
                     pass_fds=(slave,), stdout=out, stderr=subprocess.STDOUT)
                 os.close(slave)
                 threading.Thread(target=self._read, args=(master,), daemon=True).start()
-                if wait_for(lambda: self.lines or self.process.poll() is not None, 20) \
+                if wait_for(lambda: self.lines or self.process.poll() is not None) \
                         and self.lines:
                     return
                 self.end()
                 out.seek(0)
                 self.why = out.read().decode(errors="replace").strip() or "no word from it"
-
-    @staticmethod
-    def _others():
-        found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
-                               stdout=subprocess.PIPE).stdout.split()
-        return found
 
     def _read(self, master):
         with os.fdopen(master, "rb", buffering=0) as log:
@@ -295,7 +319,7 @@ class Orca:
                     if m:
                         self.lines.append(m.group(1).strip())
 
-    def ready(self, seconds=20):
+    def ready(self, seconds=TIMEOUT):
         return wait_for(lambda: any("Screen reader on" in s for s in self.lines), seconds)
 
     def __str__(self):

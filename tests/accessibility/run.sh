@@ -7,6 +7,7 @@
 # Runs on a desktop of its own (support/desktop.sh).
 #   run.sh [--orca] SCRIPT PROGRAM
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/timeout.sh"
 orca=0
 if [ "${1:-}" = --orca ]; then
     orca=1
@@ -27,12 +28,14 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/runtime" "$scratch/config/speech-dispatcher" "$scratch/data" "$scratch/cache" \
-    "$scratch/orca"
+mkdir -p "$scratch/home" "$scratch/runtime" "$scratch/config/speech-dispatcher" "$scratch/data" \
+    "$scratch/cache" "$scratch/orca"
 chmod 700 "$scratch/runtime"
-# The user's own configuration is neither read nor written: Orca's preferences, the speech
-# server's and the program's runtime folder live in the scratch folder.
-export XDG_RUNTIME_DIR=$scratch/runtime XDG_CONFIG_HOME=$scratch/config \
+# The user's own home and configuration are neither read nor written, and nothing of the test
+# meets another's: Orca's preferences, the speech server's socket and the program's runtime
+# folder live in the scratch folder, the buses are the session's own (dbus-run-session below),
+# and reader.Orca keeps Orca from looking for other Orcas of the user.
+export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/runtime XDG_CONFIG_HOME=$scratch/config \
     XDG_DATA_HOME=$scratch/data XDG_CACHE_HOME=$scratch/cache
 # Speech goes to the dummy module and, with no sound card, to ALSA's null device; Orca's log
 # says what it spoke whether a voice could be heard or not.
@@ -47,7 +50,7 @@ dbus-run-session -- bash -c '
     "$1" --launch-immediately &
     bus=$!
     # What GNOME does when its screen reader is switched on.
-    for _ in $(seq 100); do
+    for _ in $(seq "$4"); do
         gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
             --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled "<true>" \
             >/dev/null 2>&1 && break
@@ -61,4 +64,4 @@ dbus-run-session -- bash -c '
     for pidfile in "$XDG_RUNTIME_DIR"/speech-dispatcher/pid/*.pid; do
         [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null
     done
-    exit $status' run "$launcher" "$1" "$2"
+    exit $status' run "$launcher" "$1" "$2" "$polls"

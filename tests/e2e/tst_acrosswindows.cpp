@@ -13,6 +13,7 @@
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
 
 #include <QDialog>
@@ -35,7 +36,7 @@ namespace x11 = testsupport::x11;
 
 namespace {
 
-constexpr int Timeout = 30000;
+using testsupport::Timeout;
 // The renderer watch's times, cut short (long enough that a renderer on two loaded cores is not
 // taken for one that stopped); what the watch does is the same at the program's.
 constexpr host::browser::RendererWatch::Times Quick {2000, 200};
@@ -220,10 +221,10 @@ void tst_AcrossWindows::start(bool desktopDialogs)
     m_runtime = std::make_unique<host::Runtime>(m_services, *m_browser, projectIdentity());
     describeProject(*m_runtime);
     m_main = m_runtime->Show<frmMain>();
-    QVERIFY(QTest::qWaitForWindowActive(m_main));
-    QTRY_VERIFY(m_main->isMaximized());
-    QTRY_COMPARE(m_main->geometry(), x11::clientGeometry(m_main->winId()));
-    QTRY_VERIFY(mainArea()->findChild<QWebEngineView *>());
+    QVERIFY(QTest::qWaitForWindowActive(m_main, Timeout));
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->isMaximized(), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->geometry(), x11::clientGeometry(m_main->winId()), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(mainArea()->findChild<QWebEngineView *>(), Timeout);
 }
 
 void tst_AcrossWindows::cleanup()

@@ -9,6 +9,7 @@
 #include "tests/support/httpserver.h"
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/scriptedservices.h"
+#include "tests/support/timeout.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QWebEngineView>
 #include <csignal>
 #include <sys/types.h>
+
+using testsupport::Timeout;
 
 class tst_Browsing : public QObject
 {
@@ -44,9 +47,10 @@ private slots:
         m_runtime = std::make_unique<host::Runtime>(*m_services, *m_browser, projectIdentity());
         describeProject(*m_runtime);
         m_form = m_runtime->Show<frmMain>();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        QVERIFY(QTest::qWaitForWindowExposed(m_form, Timeout));
         // The engine's view comes once the window's first picture is on the screen.
-        QTRY_VERIFY(m_view = m_form->WebBrowser1->findChild<QWebEngineView *>());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_view = m_form->WebBrowser1->findChild<QWebEngineView *>(), Timeout);
         // Connected after the window's own handlers, so each entry is the text they wrote.
         m_statuses.clear();
         for (auto signal : {&host::WebBrowser::DownloadBegin, &host::WebBrowser::DownloadComplete})
@@ -70,8 +74,9 @@ private slots:
         m_form->Text1->clear();
         QTest::keyClicks(m_form->Text1, address);
         QTest::mouseClick(m_form->Command1, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QString("One"), 20000);
-        QTRY_COMPARE(m_form->StatusBar2->SimpleText(), QString("Document Complete"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QString("One"), Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_form->StatusBar2->SimpleText(), QString("Document Complete"), Timeout);
         QCOMPARE(m_statuses.value(0), "Contacting " + address + "...");
         QVERIFY(m_statuses.contains(address + " Contacted. Waiting for reply..."));
         QCOMPARE(m_statuses.last(), QString("Document Complete"));
@@ -92,10 +97,10 @@ private slots:
         m_form->Text1->setText(address);
         QTest::mouseClick(m_form->Command1, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(
-            m_form->StatusBar2->SimpleText(), QString("Document Complete"), 20000);
+            m_form->StatusBar2->SimpleText(), QString("Document Complete"), Timeout);
         auto *view = m_form->WebBrowser1->findChild<QWebEngineView *>();
         QVERIFY(view);
-        QTRY_COMPARE(view->title(), QString("One"));
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QString("One"), Timeout);
     }
 
     // The address box keeps what the user typed whatever the page area shows.
@@ -106,13 +111,14 @@ private slots:
         const QString typed = m_form->Text1->text();
         m_statuses.clear();
         m_form->BackMnu->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QString("One"), 20000);
-        QTRY_COMPARE(m_form->StatusBar2->SimpleText(), QString("Document Complete"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QString("One"), Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_form->StatusBar2->SimpleText(), QString("Document Complete"), Timeout);
         QCOMPARE(m_statuses.value(0), "Contacting " + typed + "...");
         QCOMPARE(m_form->Text1->text(), typed);
 
         emit m_form->Toolbar1->ButtonClick({"keyForward", "Forward", "", "keyForward"});
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QString("Two"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QString("Two"), Timeout);
         QCOMPARE(m_form->Text1->text(), typed);
     }
 
@@ -122,8 +128,9 @@ private slots:
         m_statuses.clear();
         emit m_form->Toolbar1->ButtonClick({"keyClear", "Clear All", "", "keyClear"});
         QCOMPARE(m_form->Text1->text(), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->url(), QUrl("about:blank"), 20000);
-        QTRY_COMPARE(m_form->StatusBar2->SimpleText(), QString("Document Complete"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->url(), QUrl("about:blank"), Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_form->StatusBar2->SimpleText(), QString("Document Complete"), Timeout);
         QVERIFY(m_statuses.contains("Contacting ..."));
         QVERIFY(m_statuses.contains(" Contacted. Waiting for reply..."));
     }
@@ -133,17 +140,17 @@ private slots:
         m_form->HelpMnu->trigger();
         const QUrl index = QUrl::fromLocalFile(QStringLiteral(QUENZAR1_APP_DIR "/help/index.html"));
         QVERIFY(QFileInfo::exists(index.toLocalFile()));
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->url(), index, 20000);
-        QTRY_VERIFY(m_view->title().contains("Quenzar1"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->url(), index, Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->title().contains("Quenzar1"), Timeout);
         QCOMPARE(m_form->Text1->text(), QString("http://"));
     }
 
     void homeAndSearchAreTheControlsOwn()
     {
         emit m_form->Toolbar1->ButtonClick({"keySearch", "Search", "", "keySearch"});
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QString("Search"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QString("Search"), Timeout);
         m_form->SearchMnu->trigger(); // the menu's Search goes home
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QString("Home"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), QString("Home"), Timeout);
     }
 
     void browserWindowStartsASecondProcess()
@@ -179,8 +186,9 @@ private:
     {
         m_form->Text1->setText(m_server.url(path).toString());
         QTest::mouseClick(m_form->Command1, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), title, 20000);
-        QTRY_COMPARE(m_form->StatusBar2->SimpleText(), QString("Document Complete"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_view->title(), title, Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_form->StatusBar2->SimpleText(), QString("Document Complete"), Timeout);
     }
 
     testsupport::HttpServer m_server;

@@ -18,6 +18,7 @@
 #include "main_window/frmmain.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/seat.h"
+#include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@
 
 namespace x11 = testsupport::x11;
 namespace seat = testsupport::seat;
+using testsupport::Timeout;
 
 namespace {
 
@@ -136,15 +138,16 @@ private slots:
         m_runtime = std::make_unique<host::Runtime>(*m_services, *m_browser, projectIdentity());
         describeProject(*m_runtime);
         m_main = m_runtime->Show<frmMain>();
-        QVERIFY(QTest::qWaitForWindowActive(m_main));
-        QTRY_VERIFY(m_main->isMaximized());
+        QVERIFY(QTest::qWaitForWindowActive(m_main, Timeout));
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->isMaximized(), Timeout);
         // The engine's view comes once the window's first picture is on the screen.
-        QTRY_VERIFY(m_main->WebBrowser1->findChild<QWebEngineView *>());
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->WebBrowser1->findChild<QWebEngineView *>(), Timeout);
         // Qt learns where the window manager put the window some time after it is maximized.
         if (!seat::onWayland())
-            QTRY_COMPARE(m_main->geometry(), x11::clientGeometry(m_main->winId()));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                m_main->geometry(), x11::clientGeometry(m_main->winId()), Timeout);
         else
-            QTRY_VERIFY(!seat::contentOnScreen(m_main).isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!seat::contentOnScreen(m_main).isEmpty(), Timeout);
     }
 
     void cleanup()
@@ -191,7 +194,7 @@ private slots:
 
         const auto check = [&](QWidget *shown) {
             const WId id = shown->winId();
-            QTRY_VERIFY(!x11::atoms(id, "_NET_WM_ALLOWED_ACTIONS").isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!x11::atoms(id, "_NET_WM_ALLOWED_ACTIONS").isEmpty(), Timeout);
             QCOMPARE(iconShowsSomething(id), icon);
             const Asked asked = askedFor(id);
             QCOMPARE(asked.minimize, minimize);
@@ -210,7 +213,7 @@ private slots:
             };
             if (window == "sysinfo") {
                 auto *about = m_runtime->Show<frmAbout>();
-                QVERIFY(QTest::qWaitForWindowActive(about));
+                QVERIFY(QTest::qWaitForWindowActive(about, Timeout));
                 raise = [about] {
                     about->cmdSysInfo->click();
                 };
@@ -225,7 +228,7 @@ private slots:
         }
 
         QWidget *shown = m_runtime->Show(host::FormName(qPrintable(window)));
-        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QVERIFY(QTest::qWaitForWindowActive(shown, Timeout));
         check(shown);
         if (QTest::currentTestFailed())
             return;
@@ -243,12 +246,14 @@ private slots:
         // by the program: back on the screen, as it was, and in front.
         const Qt::WindowStates before = shown->windowState() & ~Qt::WindowActive;
         shown->windowHandle()->showMinimized();
-        QTRY_VERIFY(x11::atoms(id, "_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN"));
-        QTRY_VERIFY(shown->isMinimized());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            x11::atoms(id, "_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN"), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(shown->isMinimized(), Timeout);
         m_runtime->Show(host::FormName(qPrintable(window)));
-        QTRY_VERIFY(!x11::atoms(id, "_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN"));
-        QTRY_COMPARE(x11::activeWindow(), id);
-        QTRY_COMPARE(shown->windowState() & ~Qt::WindowActive, before);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !x11::atoms(id, "_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN"), Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), id, Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->windowState() & ~Qt::WindowActive, before, Timeout);
     }
 
     // When a box closes, the window it was raised from has the focus again, so the keys the user
@@ -275,8 +280,8 @@ private slots:
         // frmAbout opens in front of the main window and raises the box itself.
         if (from == "frmAbout") {
             auto *about = m_runtime->Show<frmAbout>();
-            QVERIFY(QTest::qWaitForWindowActive(about));
-            QTRY_COMPARE(seat::activeWindow(), about->windowHandle());
+            QVERIFY(QTest::qWaitForWindowActive(about, Timeout));
+            QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), about->windowHandle(), Timeout);
             owner = about;
             raise = [about] {
                 about->cmdSysInfo->click();
@@ -291,8 +296,8 @@ private slots:
         }
         QVERIFY(whileBoxIsOpen(raise, [&](QWidget *) { seat::key(answer); }));
         QVERIFY(!QApplication::activeModalWidget());
-        QTRY_COMPARE(seat::activeWindow(), owner->windowHandle());
-        QTRY_COMPARE(QApplication::activeWindow(), owner);
+        QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), owner->windowHandle(), Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), owner, Timeout);
     }
 
     // A modal box the window manager minimizes comes back at once, and the window it was raised
@@ -319,7 +324,7 @@ private slots:
         std::function<void()> raise;
         if (from == "frmAbout") {
             auto *about = m_runtime->Show<frmAbout>();
-            QVERIFY(QTest::qWaitForWindowActive(about));
+            QVERIFY(QTest::qWaitForWindowActive(about, Timeout));
             owner = about;
             raise = [about] {
                 about->cmdSysInfo->click();
@@ -337,16 +342,18 @@ private slots:
             // The window manager minimizes the box (and its owner) at once; the program's answer
             // comes after that.
             x11::windowManagerRoundTrip();
-            back = QTest::qWaitFor([&] {
-                return !x11::minimized(id) && !x11::minimized(owner->winId())
-                    && x11::activeWindow() == id;
-            });
+            back = QTest::qWaitFor(
+                [&] {
+                    return !x11::minimized(id) && !x11::minimized(owner->winId())
+                        && x11::activeWindow() == id;
+                },
+                Timeout);
             if (back)
                 x11::key(answer);
         }));
         QVERIFY(back);
         QVERIFY(!QApplication::activeModalWidget());
-        QTRY_COMPARE(x11::activeWindow(), owner->winId());
+        QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), owner->winId(), Timeout);
         QVERIFY(!x11::minimized(m_main->winId()));
     }
 
@@ -367,7 +374,7 @@ private slots:
         for (int i = 0; i < 12; ++i) {
             const QString before = where();
             seat::key(QStringLiteral("Tab"));
-            QTRY_VERIFY(where() != before);
+            QTRY_VERIFY_WITH_TIMEOUT(where() != before, Timeout);
             round << where();
         }
         QCOMPARE(round,
@@ -377,14 +384,14 @@ private slots:
         for (const QString &from : {QStringLiteral("Text1"), QStringLiteral("WebBrowser1")}) {
             if (from == "WebBrowser1")
                 seat::key(QStringLiteral("shift+Tab"));
-            QTRY_COMPARE(where(), from);
+            QTRY_COMPARE_WITH_TIMEOUT(where(), from, Timeout);
             seat::key(QStringLiteral("F10"));
-            QTRY_COMPARE(QApplication::activePopupWidget(), m_main->FileMnu);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activePopupWidget(), m_main->FileMnu, Timeout);
             // The first Esc closes the menu and leaves its title lit, the second the menu bar.
             seat::key(QStringLiteral("Escape"));
-            QTRY_VERIFY(!QApplication::activePopupWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), Timeout);
             seat::key(QStringLiteral("Escape"));
-            QTRY_COMPARE(where(), from);
+            QTRY_COMPARE_WITH_TIMEOUT(where(), from, Timeout);
         }
     }
 
@@ -406,35 +413,38 @@ private slots:
     {
         QFETCH(QString, openWith);
         QFETCH(QString, closeWith);
-        QTRY_COMPARE(seat::activeWindow(), m_main->windowHandle());
+        QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), m_main->windowHandle(), Timeout);
         if (openWith == "keys") {
             seat::key(QStringLiteral("F10"));
-            QTRY_COMPARE(QApplication::activePopupWidget(), m_main->FileMnu);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activePopupWidget(), m_main->FileMnu, Timeout);
             // Left goes round to the last menu, Up round to its last item.
             seat::key(QStringLiteral("Left"));
-            QTRY_COMPARE(QApplication::activePopupWidget(), m_main->QuenzarMnu);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                QApplication::activePopupWidget(), m_main->QuenzarMnu, Timeout);
             seat::key(QStringLiteral("Up"));
-            QTRY_COMPARE(m_main->QuenzarMnu->activeAction(), m_main->AboutMnu);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                m_main->QuenzarMnu->activeAction(), m_main->AboutMnu, Timeout);
             seat::key(QStringLiteral("Return"));
         } else {
             QMenuBar *bar = m_main->menuBar();
             seat::click(bar, bar->actionGeometry(m_main->QuenzarMnu->menuAction()).center());
-            QTRY_COMPARE(QApplication::activePopupWidget(), m_main->QuenzarMnu);
-            QTRY_VERIFY(m_main->QuenzarMnu->windowHandle()->isExposed());
+            QTRY_COMPARE_WITH_TIMEOUT(
+                QApplication::activePopupWidget(), m_main->QuenzarMnu, Timeout);
+            QTRY_VERIFY_WITH_TIMEOUT(m_main->QuenzarMnu->windowHandle()->isExposed(), Timeout);
             seat::click(
                 m_main->QuenzarMnu, m_main->QuenzarMnu->actionGeometry(m_main->AboutMnu).center());
         }
-        QTRY_VERIFY(m_runtime->instance<frmAbout>());
+        QTRY_VERIFY_WITH_TIMEOUT(m_runtime->instance<frmAbout>(), Timeout);
         auto *about = m_runtime->instance<frmAbout>();
-        QTRY_COMPARE(seat::activeWindow(), about->windowHandle());
+        QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), about->windowHandle(), Timeout);
         seat::key(closeWith);
-        QTRY_VERIFY(!m_runtime->instance<frmAbout>());
-        QTRY_COMPARE(seat::activeWindow(), m_main->windowHandle());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_runtime->instance<frmAbout>(), Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), m_main->windowHandle(), Timeout);
         seat::key(QStringLiteral("F10"));
-        QTRY_COMPARE(QApplication::activePopupWidget(), m_main->FileMnu);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activePopupWidget(), m_main->FileMnu, Timeout);
         seat::key(QStringLiteral("Escape"));
         seat::key(QStringLiteral("Escape"));
-        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), Timeout);
     }
 
     // On Wayland Qt draws the title bar, whose decoration has a minimize and a maximize button
@@ -460,8 +470,8 @@ private slots:
         QFETCH(QString, window);
         QFETCH(QString, button);
         QWidget *shown = m_runtime->Show(host::FormName(qPrintable(window)));
-        QTRY_COMPARE(seat::activeWindow(), shown->windowHandle());
-        QTRY_VERIFY(!seat::surfaceOnScreen(shown).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), shown->windowHandle(), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!seat::surfaceOnScreen(shown).isEmpty(), Timeout);
         const QRect before = seat::surfaceOnScreen(shown);
         // Qt 6.4's decoration: 18-pixel buttons in the 30-pixel title bar, 8 pixels from the
         // right edge and 5 apart, close, maximize, minimize from the right.
@@ -469,8 +479,8 @@ private slots:
         seat::click(QPoint(before.right() + 1 - fromRight, before.top() + 15));
         // Long enough for the compositor's answer to a maximize or minimize.
         QTest::qWait(500);
-        QTRY_VERIFY(!shown->isMaximized() && !shown->isMinimized());
-        QTRY_COMPARE(seat::surfaceOnScreen(shown).size(), before.size());
+        QTRY_VERIFY_WITH_TIMEOUT(!shown->isMaximized() && !shown->isMinimized(), Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(seat::surfaceOnScreen(shown).size(), before.size(), Timeout);
         QVERIFY(shown->isVisible());
     }
 
@@ -488,7 +498,8 @@ private slots:
                     const QWidget *focused = QApplication::focusWidget();
                     seat::key(keys);
                     seat::key("Tab");
-                    QTRY_VERIFY(QApplication::focusWidget() != focused || !box->isVisible());
+                    QTRY_VERIFY_WITH_TIMEOUT(
+                        QApplication::focusWidget() != focused || !box->isVisible(), Timeout);
                     // Once the box is gone, a key would reach the window behind it.
                     if (!box->isVisible())
                         break;
@@ -508,11 +519,12 @@ private slots:
             QSKIP("the compositor places a window; tst_wayland reads what it makes of it");
         const QSize design(1018, 695); // 15270 by 10425 twips at 15 twips a pixel
         m_main->windowHandle()->showNormal();
-        QTRY_VERIFY(
-            !x11::atoms(m_main->winId(), "_NET_WM_STATE").contains("_NET_WM_STATE_MAXIMIZED_VERT"));
-        QTRY_COMPARE(x11::clientGeometry(m_main->winId()).size(),
-            design + QSize(0, m_main->menuBar()->height()));
-        QTRY_COMPARE(m_main->client()->size(), design);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !x11::atoms(m_main->winId(), "_NET_WM_STATE").contains("_NET_WM_STATE_MAXIMIZED_VERT"),
+            Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(x11::clientGeometry(m_main->winId()).size(),
+            design + QSize(0, m_main->menuBar()->height()), Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(m_main->client()->size(), design, Timeout);
         QCOMPARE(m_main->client()->mapTo(m_main, QPoint()).y(), m_main->menuBar()->height());
         QRect frame;
         const QRect screen = m_main->screen()->availableGeometry();
@@ -522,7 +534,7 @@ private slots:
             return qAbs(frame.center().x() - screen.center().x()) <= 1
                 && qAbs(frame.center().y() - screen.center().y()) <= 1;
         };
-        QVERIFY2(QTest::qWaitFor(centred),
+        QVERIFY2(QTest::qWaitFor(centred, Timeout),
             qPrintable(QStringLiteral("frame %1,%2 %3x%4")
                            .arg(frame.x())
                            .arg(frame.y())
@@ -531,8 +543,9 @@ private slots:
         QVERIFY(x11::atoms(m_main->winId(), "_NET_WM_ALLOWED_ACTIONS")
                     .contains("_NET_WM_ACTION_MAXIMIZE_HORZ"));
         m_main->windowHandle()->showMaximized();
-        QTRY_VERIFY(
-            x11::atoms(m_main->winId(), "_NET_WM_STATE").contains("_NET_WM_STATE_MAXIMIZED_VERT"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            x11::atoms(m_main->winId(), "_NET_WM_STATE").contains("_NET_WM_STATE_MAXIMIZED_VERT"),
+            Timeout);
     }
 
     // The address box keeps its selection selected and drawn when the focus leaves it.
@@ -550,7 +563,7 @@ private slots:
         auto *text = m_main->Text1;
         text->setText("http://example.invalid/");
         text->setFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY(text->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(text->hasFocus(), Timeout);
         text->setSelection(7, 7);
         const QImage before = text->grab().toImage();
         const QColor highlight = text->palette().color(QPalette::Active, QPalette::Highlight);
@@ -563,7 +576,7 @@ private slots:
                                                : m_main->WebBrowser1->findChild<QWebEngineView *>();
             seat::click(target, target->rect().center());
         }
-        QTRY_VERIFY(!text->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(!text->hasFocus(), Timeout);
         QCOMPARE(text->selectedText(), QString("example"));
         QVERIFY(countPixels(text->grab().toImage(), highlight) > 0);
     }
@@ -601,7 +614,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QString, pointer);
         host::Form *form = m_runtime->Show(host::FormName(qPrintable(window)));
-        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(QTest::qWaitForWindowExposed(form, Timeout));
         QWidget *widget = nullptr;
         if (control == "keyBack")
             widget = m_main->Toolbar1->buttonWidget(control);

@@ -4,6 +4,7 @@
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/pagearea.h"
+#include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
 
 #include <QDialog>
@@ -17,6 +18,7 @@
 using testsupport::HttpServer;
 using testsupport::PageArea;
 namespace x11 = testsupport::x11;
+using testsupport::Timeout;
 
 class tst_DesktopDialogs : public QObject
 {
@@ -41,7 +43,7 @@ private slots:
     void cleanup()
     {
         m_area.reset();
-        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::topLevelWidgets().isEmpty(), Timeout);
     }
 
     // A page's caption is its origin, shown whole: the title bar has room for it in openbox's
@@ -71,7 +73,7 @@ private slots:
         bool answered = false;
         m_area->browser->view()->page()->runJavaScript(
             "alert('1')", [&](const QVariant &) { answered = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(answered, PageArea::Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(answered, Timeout);
         QVERIFY(seen);
         QCOMPARE(openDialogTitle, origin);
         QFont title(QStringLiteral("sans"));

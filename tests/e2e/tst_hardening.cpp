@@ -10,6 +10,7 @@
 #include "tests/support/httpserver.h"
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/scriptedservices.h"
+#include "tests/support/timeout.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,9 +23,9 @@
 #include <memory>
 #include <optional>
 
-namespace {
+using testsupport::Timeout;
 
-constexpr int Timeout = 30000; // generous: the suite may run beside others on a small machine
+namespace {
 
 const QString StoppedWorking = QStringLiteral("This page stopped working");
 const QString CannotShow = QStringLiteral("This address cannot be shown");
@@ -121,9 +122,9 @@ void tst_Hardening::init()
     m_runtime = std::make_unique<host::Runtime>(*m_services, *m_browser, projectIdentity());
     describeProject(*m_runtime);
     m_form = m_runtime->Show<frmMain>();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QVERIFY(QTest::qWaitForWindowExposed(m_form, Timeout));
     // The engine's view comes once the window's first picture is on the screen.
-    QTRY_VERIFY(m_view = m_form->WebBrowser1->findChild<QWebEngineView *>());
+    QTRY_VERIFY_WITH_TIMEOUT(m_view = m_form->WebBrowser1->findChild<QWebEngineView *>(), Timeout);
     // Connected after the window's own handlers, so each status is the one they wrote.
     m_seen.clear();
     const auto record = [this](const char *event) {

@@ -14,14 +14,17 @@
 #include "host/forms/forms.h"
 #include "main_window/frmmain.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/pagearea.h"
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/scriptedservices.h"
+#include "tests/support/timeout.h"
 #include "window_names/formnames.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QSet>
 #include <QSslCertificate>
@@ -41,6 +44,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using testsupport::Timeout;
+
 namespace {
 
 // Set in the environment of a run: its folder (home/, tmp/, runtime/, chosen/, the certificate).
@@ -50,6 +55,10 @@ const char ProbeVariable[] = "QUENZAR1_NOWRITES_PROBE";
 // The normal user the test makes (or finds) when it runs as root.
 const char TestUser[] = "quenzar1-test";
 const int RunTimeout = 180000;
+// Held by a case from before its run to its check of /tmp: the entries there are told apart only
+// by their owner and group, which every run of this test on the machine shares (another make
+// check, this test's Wayland twin), so no two runs may make theirs at the same time.
+const char TmpLock[] = "/tmp/quenzar1-nowrites.lock";
 
 QStringList entriesBelow(const QString &folder)
 {
@@ -95,7 +104,7 @@ void OneRun::browse()
     QVERIFY(server.listen());
     server.setPage("/one.html", "One",
         "<a id=it href='/two.html' target='_blank' style='display:block;width:300px;"
-        "height:100px'>two</a>");
+        "height:100px;background:#ccf'>two</a>");
     server.setPage("/two.html", "Two", "<p>two</p>");
     testsupport::HttpServer::Response file;
     file.contentType = "application/zip";
@@ -140,28 +149,20 @@ void OneRun::browse()
     auto runtime = std::make_unique<host::Runtime>(*services, *browser, projectIdentity());
     describeProject(*runtime);
     auto *form = runtime->Show<frmMain>();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(QTest::qWaitForWindowExposed(form, Timeout));
     // The engine's view comes once the window's first picture is on the screen.
     QWebEngineView *view = nullptr;
-    QTRY_VERIFY(view = form->WebBrowser1->findChild<QWebEngineView *>());
+    QTRY_VERIFY_WITH_TIMEOUT(view = form->WebBrowser1->findChild<QWebEngineView *>(), Timeout);
 
     // A page typed into the address box, a page window it opens, a file downloaded.
     form->Text1->setText(server.url("/one.html").toString());
     QTest::mouseClick(form->Command1, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QString("One"), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!view->page()->isLoading(), 30000);
-    QVariantList box;
-    view->page()->runJavaScript("(function () { const r = document.getElementById('it')"
-                                ".getBoundingClientRect(); return [r.left, r.top, r.width, "
-                                "r.height]; })()",
-        [&](const QVariant &value) { box = value.toList(); });
-    QTRY_COMPARE_WITH_TIMEOUT(box.size(), 4, 30000);
-    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, Qt::NoModifier,
-        QPoint(int(box[0].toDouble() + box[2].toDouble() / 2),
-            int(box[1].toDouble() + box[3].toDouble() / 2)));
-    QTRY_COMPARE_WITH_TIMEOUT(browser->pageWindows().windows().size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QString("One"), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->page()->isLoading(), Timeout);
+    QVERIFY(testsupport::click(view, "it"));
+    QTRY_COMPARE_WITH_TIMEOUT(browser->pageWindows().windows().size(), 1, Timeout);
     view->page()->download(server.url("/file.zip"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(chosen), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(chosen), Timeout);
 
     // The real file dialog of Open Local URL, closed again as soon as it is up.
     QTimer::singleShot(0, this, [] {
@@ -184,7 +185,7 @@ void OneRun::browse()
     // scratch) goes once the run has ended.
     form->Text1->setText(secure.url("/kept.html").toString());
     QTest::mouseClick(form->Command1, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QString("Kept"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QString("Kept"), Timeout);
     QCOMPARE(dialogs.asked.size(), 2);
     QVERIFY2(dialogs.asked[1].startsWith("yesno Certificate error"), qPrintable(dialogs.asked[1]));
 
@@ -246,7 +247,7 @@ void tst_NoWrites::initTestCase()
     openssl.start("openssl",
         {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
             "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", "key.pem", "-out", "cert.pem"});
-    QVERIFY2(openssl.waitForFinished(30000) && openssl.exitCode() == 0,
+    QVERIFY2(openssl.waitForFinished(Timeout) && openssl.exitCode() == 0,
         openssl.readAllStandardError().constData());
 }
 
@@ -274,7 +275,7 @@ QString tst_NoWrites::normalAccount(Account &account)
         useradd.start("useradd",
             {"--no-create-home", "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin",
                 "--user-group", "--comment", "Quenzar1 tests", TestUser});
-        if (!useradd.waitForFinished(30000))
+        if (!useradd.waitForFinished(Timeout))
             return QStringLiteral("no normal user: useradd does not run");
         failure = QString::fromLocal8Bit(useradd.readAllStandardError()).trimmed();
         user = getpwnam(TestUser);
@@ -322,14 +323,14 @@ QString tst_NoWrites::refusal(const Account &account, const QString &folder)
     environment.insert(ProbeVariable, "1");
     const std::unique_ptr<QProcess> probe = startAs(
         account, QCoreApplication::applicationFilePath(), {}, environment, folder + "/bus");
-    if (!probe->waitForFinished(30000) || probe->exitStatus() != QProcess::NormalExit
+    if (!probe->waitForFinished(Timeout) || probe->exitStatus() != QProcess::NormalExit
         || probe->exitCode() != 0)
         return QStringLiteral("%1 cannot reach this display or run this test's program: %2")
             .arg(account.name, QString::fromLocal8Bit(probe->readAll()).trimmed());
     if (account.uid != 0) {
         const std::unique_ptr<QProcess> sandbox = startAs(account, "unshare",
             {"--user", "--pid", "--net", "--fork", "true"}, environment, folder + "/bus");
-        if (!sandbox->waitForFinished(30000) || sandbox->exitCode() != 0)
+        if (!sandbox->waitForFinished(Timeout) || sandbox->exitCode() != 0)
             return QStringLiteral("%1 may not make user namespaces here, which Chromium's "
                                   "sandbox needs: %2")
                 .arg(account.name, QString::fromLocal8Bit(sandbox->readAll()).trimmed());
@@ -477,6 +478,9 @@ void tst_NoWrites::runLeavesNothing()
         environment.remove(name);
     environment.insert("USER", account.name);
     environment.insert("LOGNAME", account.name);
+    QLockFile alone(QString::fromLatin1(TmpLock));
+    alone.setStaleLockTime(2 * RunTimeout);
+    QVERIFY2(alone.tryLock(2 * RunTimeout), "another run of the test holds /tmp");
     const QMap<QString, quint64> tmpBefore = tmpEntries();
 
     // A session bus as a desktop session has one, with its own home and runtime folder: what
@@ -491,8 +495,8 @@ void tst_NoWrites::runLeavesNothing()
             {"--session", "--nofork", "--nopidfile", "--print-address",
                 "--address=unix:path=" + folder + "/bus/socket"},
             busEnvironment, folder + "/bus", QProcess::SeparateChannels);
-        QVERIFY2(bus->waitForStarted(10000), "dbus-daemon does not start");
-        QTRY_VERIFY_WITH_TIMEOUT(bus->canReadLine(), 10000);
+        QVERIFY2(bus->waitForStarted(Timeout), "dbus-daemon does not start");
+        QTRY_VERIFY_WITH_TIMEOUT(bus->canReadLine(), Timeout);
         environment.insert(
             "DBUS_SESSION_BUS_ADDRESS", QString::fromLocal8Bit(bus->readLine()).trimmed());
         harness << pid_t(bus->processId());
@@ -517,7 +521,7 @@ void tst_NoWrites::runLeavesNothing()
     // engine's helpers end with it, and no bus was started for it. The desktop's bus goes on.
     QList<pid_t> processes;
     const bool noneLeft = QTest::qWaitFor(
-        [&] { return (processes = processesBelow(getpid(), harness)).isEmpty(); }, 10000);
+        [&] { return (processes = processesBelow(getpid(), harness)).isEmpty(); }, Timeout);
     QStringList left;
     if (!noneLeft)
         left << "processes: " + describeProcesses(processes);
@@ -540,10 +544,10 @@ void tst_NoWrites::runLeavesNothing()
     }
     if (bus) {
         bus->terminate();
-        if (!bus->waitForFinished(10000))
+        if (!bus->waitForFinished(Timeout))
             bus->kill();
         // What the bus started for the desktop ends with it.
-        if (!QTest::qWaitFor([&] { return processesBelow(getpid(), {}).isEmpty(); }, 10000))
+        if (!QTest::qWaitFor([&] { return processesBelow(getpid(), {}).isEmpty(); }, Timeout))
             endProcesses(processesBelow(getpid(), {}));
     }
 

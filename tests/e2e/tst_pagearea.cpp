@@ -13,6 +13,7 @@
 #include "tests/support/pagearea.h"
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/seat.h"
+#include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
 
 #include <QAction>
@@ -50,11 +51,10 @@ using host::browser::QtWebBrowser;
 using testsupport::HttpServer;
 namespace seat = testsupport::seat;
 namespace x11 = testsupport::x11;
+using testsupport::Timeout;
 Q_DECLARE_METATYPE(HttpServer::Certificate)
 
 namespace {
-
-constexpr int Timeout = 30000;
 
 // A page whose element #it is a big target to click, and whose script sets the title to report.
 QString clickPage(const QString &element, const QString &script = QString())
@@ -205,7 +205,7 @@ void tst_PageArea::cleanup()
     m_host = nullptr;
     m_window = nullptr;
     m_browser = nullptr;
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::topLevelWidgets().isEmpty(), Timeout);
 }
 
 void tst_PageArea::load(const QString &path, const QString &pageTitle)
@@ -337,17 +337,9 @@ void tst_PageArea::pageWindowsCloseBoxAsksThePage()
     QWebEnginePage *page = window->browser()->view()->page();
     QTRY_COMPARE_WITH_TIMEOUT(page->title(), QString("Edited"), Timeout);
     QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), Timeout);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, Timeout));
     // A page may ask only once the user has acted on it.
-    QVariantList box;
-    page->runJavaScript(
-        "(function () { const r = document.getElementById('it')"
-        ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()",
-        [&](const QVariant &value) { box = value.toList(); });
-    QTRY_COMPARE_WITH_TIMEOUT(box.size(), 2, Timeout);
-    QWidget *pageInput = window->browser()->view()->focusProxy();
-    QTest::mouseClick(pageInput, Qt::LeftButton, Qt::NoModifier,
-        QPoint(int(box[0].toDouble()), int(box[1].toDouble())));
+    QVERIFY(testsupport::click(window->browser()->view(), "it"));
     bool edited = false;
     QTRY_VERIFY_WITH_TIMEOUT((page->runJavaScript("window.edited === true",
                                   [&](const QVariant &v) { edited = v.toBool(); }),
@@ -570,7 +562,7 @@ void tst_PageArea::downloadWindowCloses()
         return nullptr;
     };
     // The user turns to it, clicking into it.
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, Timeout));
     x11::click(window->mapToGlobal(QPoint(window->width() / 2, 4)));
     QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Timeout);
 
@@ -693,7 +685,7 @@ void tst_PageArea::downloadName()
             }
         }
         QVERIFY(save);
-        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(QTest::qWaitForWindowExposed(menu, Timeout));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(save).center());
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->asked.size(), 1, Timeout);
@@ -704,7 +696,7 @@ void tst_PageArea::downloadName()
     QTRY_VERIFY2_WITH_TIMEOUT(
         window->stateText().startsWith("Done"), qPrintable(window->stateText()), Timeout);
     // However long the name, its window and its Close button are on the screen.
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, Timeout));
     const QRect screen = window->screen()->availableGeometry();
     QTRY_VERIFY2_WITH_TIMEOUT(screen.contains(x11::frameGeometry(window->winId())),
         qPrintable(QStringLiteral("%1 wide").arg(x11::frameGeometry(window->winId()).width())),
@@ -738,7 +730,7 @@ void tst_PageArea::openFolder()
     QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
     DownloadWindow *window = m_host->downloads().windows().first();
     QTRY_VERIFY_WITH_TIMEOUT(window->stateText().startsWith("Done"), Timeout);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, Timeout));
     QPushButton *open = window->openFolderButton();
     x11::click(open->mapToGlobal(open->rect().center()));
     QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->openedFolders, QStringList {m_dir.path()}, Timeout);
@@ -795,7 +787,7 @@ void tst_PageArea::lastWindowClosedEndsTheProgram()
         QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
         QPointer<DownloadWindow> window = m_host->downloads().windows().first();
         QTRY_VERIFY_WITH_TIMEOUT(window->stateText().startsWith("Done"), Timeout);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, Timeout));
         QPushButton *close = window->closeButton();
         x11::click(close->mapToGlobal(close->rect().center()));
         QTRY_VERIFY_WITH_TIMEOUT(!window, Timeout);
@@ -824,14 +816,14 @@ void tst_PageArea::lastWindowClosedEndsTheProgram()
     big.sendFirst = 50000;
     m_server.setResponse("/files/last.zip", big);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, Timeout));
     m_dialogs->saveAnswers.push_back(m_dir.filePath("last-3.zip"));
     click("it");
     QTRY_COMPARE_WITH_TIMEOUT(m_host->downloads().windows().size(), 1, Timeout);
     QPointer<DownloadWindow> window = m_host->downloads().windows().first();
     QTRY_VERIFY_WITH_TIMEOUT(window->stateText().startsWith("Downloading"), Timeout);
     m_window->hide();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, Timeout));
     x11::click(window->mapToGlobal(QPoint(window->width() / 2, 4)));
     QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Timeout);
     m_dialogs->asked.clear();
@@ -1247,7 +1239,8 @@ void tst_PageArea::clipboardWriteFromAClick()
     QVERIFY(m_area->drawn("it"));
     x11::click(input()->mapToGlobal(centreOf("it")));
     QTRY_COMPARE_WITH_TIMEOUT(title(), QString("written"), Timeout);
-    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString("copied by the page"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QGuiApplication::clipboard()->text(), QString("copied by the page"), Timeout);
     js("navigator.clipboard.readText().then(t => document.title = 'read ' + t, "
        "e => document.title = e.name)");
     QTRY_COMPARE_WITH_TIMEOUT(title(), QString("NotAllowedError"), Timeout);
@@ -1323,7 +1316,7 @@ void tst_PageArea::keys()
     QSignalSpy begun(m_browser, &host::WebBrowser::DownloadBegin);
     QSignalSpy done(m_browser, &host::WebBrowser::DocumentComplete);
     m_browser->view()->setFocus();
-    QTRY_VERIFY(input()->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(input()->hasFocus(), Timeout);
     QTest::keyClick(input(), key.key(), key.keyboardModifiers());
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, Timeout);
     QCOMPARE(begun.size(), 1);
@@ -1341,10 +1334,10 @@ void tst_PageArea::findBar()
     m_server.setPage("/words.html", "Words", "<p>apple pear apple plum apple</p>");
     load("/words.html", "Words");
     m_browser->view()->setFocus();
-    QTRY_VERIFY(input()->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(input()->hasFocus(), Timeout);
     QTest::keyClick(input(), Qt::Key_F, Qt::ControlModifier);
     // The page has the key first, then the page area.
-    QTRY_VERIFY(m_browser->findBar() && m_browser->findBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(m_browser->findBar() && m_browser->findBar()->isVisible(), Timeout);
     QWidget *box = QApplication::focusWidget();
     QVERIFY(box && m_browser->findBar()->isAncestorOf(box));
     QTest::keyClicks(box, "apple");
@@ -1356,7 +1349,7 @@ void tst_PageArea::findBar()
     QTest::keyClicks(box, "x");
     QTRY_COMPARE_WITH_TIMEOUT(m_browser->findStatus(), QString("No matches"), Timeout);
     QTest::keyClick(box, Qt::Key_Escape);
-    QTRY_VERIFY(!m_browser->findBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_browser->findBar()->isVisible(), Timeout);
 }
 
 void tst_PageArea::printToPdf()
@@ -1367,7 +1360,7 @@ void tst_PageArea::printToPdf()
     m_dialogs->printFiles.push_back(pdf);
     QSignalSpy printed(m_browser, &QtWebBrowser::printed);
     m_browser->view()->setFocus();
-    QTRY_VERIFY(input()->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(input()->hasFocus(), Timeout);
     QTest::keyClick(input(), Qt::Key_P, Qt::ControlModifier);
     QTRY_COMPARE_WITH_TIMEOUT(printed.size(), 1, Timeout);
     QVERIFY(printed.first().first().toBool());
@@ -1379,7 +1372,7 @@ void tst_PageArea::printToPdf()
     // Ctrl+0 puts the zoom back.
     m_browser->view()->setZoomFactor(2.0);
     QTest::keyClick(input(), Qt::Key_0, Qt::ControlModifier);
-    QTRY_COMPARE(m_browser->view()->zoomFactor(), 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_browser->view()->zoomFactor(), 1.0, Timeout);
 }
 
 void tst_PageArea::contextMenu()

@@ -5,6 +5,7 @@
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/pagearea.h"
+#include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
 
 #include <QLineEdit>
@@ -18,17 +19,22 @@
 using testsupport::HttpServer;
 using testsupport::PageArea;
 namespace x11 = testsupport::x11;
+using testsupport::Timeout;
 
 namespace {
 
-// Records every key the page is given; with #takes in its address it takes each one
-// (preventDefault), as a code editor does with its own keys.
-const char KeysPage[] = "<div id=it style='display:block;width:400px;height:200px;background:#ccf'>"
-                        "keys</div><img src='/held.png'>"
-                        "<script>window.seen = JSON.parse(sessionStorage.seen || '[]');"
-                        "document.addEventListener('keydown', e => { seen.push(e.key);"
-                        " sessionStorage.seen = JSON.stringify(seen);"
-                        " if (location.hash === '#takes') e.preventDefault(); });</script>";
+// Records every key a page is given in the tab's session storage, which the pages of the server
+// share: a key can start a reload or go back before the next key comes, and that key then goes
+// to the next document. With #takes in its address a page takes each key (preventDefault), as
+// a code editor does with its own keys.
+const char Record[] = "<script>document.addEventListener('keydown', e => {"
+                      " const seen = JSON.parse(sessionStorage.seen || '[]'); seen.push(e.key);"
+                      " sessionStorage.seen = JSON.stringify(seen);"
+                      " if (location.hash === '#takes') e.preventDefault(); });</script>";
+const QString KeysPage
+    = QStringLiteral("<div id=it style='display:block;width:400px;height:200px;background:#ccf'>"
+                     "keys</div><img src='/held.png'>")
+    + Record;
 
 } // namespace
 
@@ -46,14 +52,15 @@ private slots:
     void findFromBesideThePage();
 
 private:
-    // The page's keys so far, as it saw them.
-    // Kept by the tab across a reload, which a key can start before the next key comes.
-    QString seen() { return m_area->js("(window.seen || []).join(' ')").toString(); }
+    // The keys the pages have seen so far.
+    QString seen()
+    {
+        return m_area->js("JSON.parse(sessionStorage.seen || '[]').join(' ')").toString();
+    }
     // Until the page has seen the key and the engine has answered for it: a key sent after it
     // comes back after it.
     bool keyDone(const QString &key);
 
-    static constexpr int Timeout = PageArea::Timeout;
     HttpServer m_server;
     std::unique_ptr<PageArea> m_area;
     bool m_fresh = false; // the last request for the keys page wanted no cached copy
@@ -69,7 +76,7 @@ void tst_PageKeys::initTestCase()
         page.body = HttpServer::page("Keys", KeysPage);
         return page;
     });
-    m_server.setPage("/before.html", "Before", "<p>before</p>");
+    m_server.setPage("/before.html", "Before", QStringLiteral("<p>before</p>") + Record);
     HttpServer::Response held;
     held.contentType = "image/png";
     held.hold = true;
@@ -86,7 +93,7 @@ void tst_PageKeys::cleanup()
 {
     m_server.release("/held.png");
     m_area.reset();
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::topLevelWidgets().isEmpty(), Timeout);
 }
 
 bool tst_PageKeys::keyDone(const QString &key)
@@ -147,16 +154,17 @@ void tst_PageKeys::thePageFirst()
     QVERIFY(m_area->browser->view()->page()->isLoading());
     m_area->browser->view()->setZoomFactor(2.0);
     x11::click(m_area->input()->mapToGlobal(m_area->centreOf("it")));
-    QTRY_VERIFY(m_area->input()->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(m_area->input()->hasFocus(), Timeout);
     m_server.resetCounts();
 
     x11::key(keys);
     QVERIFY2(keyDone(key), qPrintable(seen()));
     QWebEngineView *view = m_area->browser->view();
     QWidget *findBar = m_area->browser->findBar();
-    // Back and Stop end in the engine a moment later; the rest is done once the key is.
-    const auto soon = [](const std::function<bool()> &done) {
-        return QTest::qWaitFor(done, 2000);
+    // Back and Stop end in the engine a moment later; the rest is done once the key is. Where
+    // the page area must not act, two seconds show that it does not.
+    const auto soon = [acts](const std::function<bool()> &done) {
+        return QTest::qWaitFor(done, acts ? Timeout : 2000);
     };
     const bool acted = does == "find" ? findBar && findBar->isVisible()
         : does == "print"             ? m_area->dialogs.asked.contains("print")
@@ -175,9 +183,10 @@ void tst_PageKeys::findFromBesideThePage()
     m_area->window->layout()->addWidget(address);
     QVERIFY(m_area->load(m_server.url("/before.html"), "Before"));
     x11::click(address->mapToGlobal(address->rect().center()));
-    QTRY_VERIFY(address->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(address->hasFocus(), Timeout);
     x11::key(QStringLiteral("ctrl+f"));
-    QTRY_VERIFY(m_area->browser->findBar() && m_area->browser->findBar()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_area->browser->findBar() && m_area->browser->findBar()->isVisible(), Timeout);
 }
 
 QUENZAR1_E2E_MAIN(tst_PageKeys)

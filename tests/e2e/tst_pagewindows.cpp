@@ -8,6 +8,7 @@
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/pagearea.h"
+#include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
 
 #include <QColor>
@@ -31,11 +32,9 @@ using host::browser::PageWindows;
 using host::browser::QtWebBrowser;
 using testsupport::HttpServer;
 namespace x11 = testsupport::x11;
+using testsupport::Timeout;
 
 namespace {
-
-constexpr int Timeout = testsupport::PageArea::Timeout; // for loads
-constexpr int Quick = 10000; // for what follows from a key or a click at once
 
 // A page's elements in the colour drawn() looks for (#it a big target), and its script.
 QString pageBody(const QString &elements, const QString &script = QString())
@@ -204,7 +203,7 @@ void tst_PageWindows::init()
 void tst_PageWindows::cleanup()
 {
     m_area.reset();
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::topLevelWidgets().isEmpty(), Timeout);
 }
 
 void tst_PageWindows::click(QtWebBrowser *browser, const QString &id)
@@ -225,7 +224,7 @@ PageWindow *tst_PageWindows::openFromClick(QtWebBrowser *from, const QString &ti
         return nullptr;
     auto *window = opened.constFirst().constFirst().value<PageWindow *>();
     const bool ready = waitFor([&] { return window->windowTitle() == title; })
-        && waitFor([&] { return x11::activeWindow() == window->winId(); }, Quick)
+        && waitFor([&] { return x11::activeWindow() == window->winId(); }, Timeout)
         && drawn(window->browser(), "it");
     return ready ? window : nullptr;
 }
@@ -233,11 +232,11 @@ PageWindow *tst_PageWindows::openFromClick(QtWebBrowser *from, const QString &ti
 void tst_PageWindows::fillTheScreen(PageWindow *window)
 {
     x11::key(QStringLiteral("f"));
-    QTRY_COMPARE_WITH_TIMEOUT(window->browser()->view()->title(), QString("full"), Quick);
+    QTRY_COMPARE_WITH_TIMEOUT(window->browser()->view()->title(), QString("full"), Timeout);
     QWidget *full = window->browser()->view()->window();
     QVERIFY(full != window);
-    QTRY_VERIFY_WITH_TIMEOUT(full->isFullScreen(), Quick);
-    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), full->winId(), Quick);
+    QTRY_VERIFY_WITH_TIMEOUT(full->isFullScreen(), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), full->winId(), Timeout);
 }
 
 // ---- Fullscreen in a page window --------------------------------------------------------------
@@ -268,10 +267,10 @@ void tst_PageWindows::closedInOrAfterFullscreen()
 
     if (how.startsWith("esc")) {
         x11::key(QStringLiteral("Escape"));
-        QTRY_COMPARE_WITH_TIMEOUT(window->browser()->view()->window(), window.data(), Quick);
+        QTRY_COMPARE_WITH_TIMEOUT(window->browser()->view()->window(), window.data(), Timeout);
         if (how == "esc") {
-            QTRY_COMPARE_WITH_TIMEOUT(window->browser()->view()->title(), QString("back"), Quick);
-            QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Quick);
+            QTRY_COMPARE_WITH_TIMEOUT(window->browser()->view()->title(), QString("back"), Timeout);
+            QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Timeout);
         }
         x11::click(closeBox(window->winId()));
     } else if (how == "page") {
@@ -279,9 +278,9 @@ void tst_PageWindows::closedInOrAfterFullscreen()
     } else {
         main->view()->page()->runJavaScript(QStringLiteral("opened.close()"));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!window, Quick);
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::topLevelWidgets().size(), 1, Quick);
-    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), m_area->window->winId(), Quick);
+    QTRY_VERIFY_WITH_TIMEOUT(!window, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::topLevelWidgets().size(), 1, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), m_area->window->winId(), Timeout);
 
     // Over a second the renderer works a small part of it; a renderer that spins uses it all.
     // The second is what is measured, not a wait for something to happen.
@@ -298,14 +297,14 @@ void tst_PageWindows::closedInOrAfterFullscreen()
     testsupport::ScriptedDialogs &dialogs = m_area->dialogs;
     dialogs.asked.clear();
     click(main, "alert");
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs.asked.size(), 1, Quick);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.asked.size(), 1, Timeout);
     QVERIFY2(dialogs.asked.first().endsWith("|still here|"), qPrintable(dialogs.asked.first()));
     m_server.resetCounts();
     main->Refresh();
-    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount("/opener.html"), 1, Quick);
-    QTRY_VERIFY_WITH_TIMEOUT(!main->view()->page()->isLoading(), Quick);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount("/opener.html"), 1, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!main->view()->page()->isLoading(), Timeout);
     click(main, "link");
-    QTRY_COMPARE_WITH_TIMEOUT(m_area->title(), QString("Target"), Quick);
+    QTRY_COMPARE_WITH_TIMEOUT(m_area->title(), QString("Target"), Timeout);
     QCOMPARE(m_server.requestCount("/target.html"), 1);
 }
 
@@ -321,11 +320,11 @@ void tst_PageWindows::fullscreenWindowClosedAsAnyWindow()
         return;
     x11::key(QStringLiteral("alt+F4"));
     QtWebBrowser *browser = window->browser();
-    QTRY_COMPARE_WITH_TIMEOUT(browser->view()->window(), window.data(), Quick);
-    QTRY_COMPARE_WITH_TIMEOUT(browser->view()->title(), QString("back"), Quick);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->view()->window(), window.data(), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->view()->title(), QString("back"), Timeout);
     QCOMPARE(js(browser, "document.fullscreenElement === null").toBool(), true);
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::topLevelWidgets().size(), 2, Quick);
-    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Quick);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::topLevelWidgets().size(), 2, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Timeout);
     QVERIFY(drawn(browser, "it"));
     fillTheScreen(window);
 }
@@ -373,10 +372,10 @@ void tst_PageWindows::requestedGeometry()
     QVERIFY(opened.wait(Timeout) || !opened.isEmpty());
     auto *window = opened.constFirst().constFirst().value<PageWindow *>();
     QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Target"), Timeout);
-    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Quick);
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(QSize(js(window->browser(), "innerWidth").toInt(),
                                   js(window->browser(), "innerHeight").toInt()),
-        size, Quick);
+        size, Timeout);
     const QRect frame = x11::frameGeometry(window->winId());
     if (!corner.isNull())
         QCOMPARE(frame.topLeft(), corner);

@@ -11,6 +11,7 @@
 #include "main_window/frmmain.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
 
 #include <QDialog>
@@ -20,6 +21,7 @@
 #include <memory>
 
 namespace x11 = testsupport::x11;
+using testsupport::Timeout;
 
 class tst_ProgramEnd : public QObject
 {
@@ -55,8 +57,8 @@ private slots:
         auto runtime = std::make_unique<host::Runtime>(services, browser, projectIdentity());
         describeProject(*runtime);
         auto *main = runtime->Show<frmMain>();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-        QTRY_VERIFY(main->WebBrowser1->findChild<QWebEngineView *>());
+        QVERIFY(QTest::qWaitForWindowActive(main, Timeout));
+        QTRY_VERIFY_WITH_TIMEOUT(main->WebBrowser1->findChild<QWebEngineView *>(), Timeout);
 
         // The page's question is answered by nobody: the user closes the main window instead.
         const auto pageDialog = [] {
@@ -80,7 +82,7 @@ private slots:
             main->Text1->setText(m_server.url("/asks.html").toString());
             main->Command1->click();
         });
-        QTimer::singleShot(20000, this, [] { QCoreApplication::exit(1); });
+        QTimer::singleShot(Timeout, this, [] { QCoreApplication::exit(1); });
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(closed);
         runtime.reset();

@@ -7,6 +7,7 @@
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/pagearea.h"
+#include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
 
 #include <QSignalSpy>
@@ -19,6 +20,7 @@ using host::browser::RendererWatch;
 using testsupport::HttpServer;
 using testsupport::PageArea;
 namespace x11 = testsupport::x11;
+using testsupport::Timeout;
 
 namespace {
 
@@ -46,7 +48,6 @@ private slots:
 
 private:
     static constexpr RendererWatch::Times Quick {500, 100};
-    static constexpr int Timeout = PageArea::Timeout;
 
     RendererWatch *watch() const
     {
@@ -103,7 +104,7 @@ void tst_RendererWatch::init()
 void tst_RendererWatch::cleanup()
 {
     m_area.reset();
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::topLevelWidgets().isEmpty(), Timeout);
 }
 
 void tst_RendererWatch::actFor(int ms)
@@ -139,7 +140,7 @@ void tst_RendererWatch::aPageThatStopsAnsweringCanBeStopped()
         x11::click(button);
     } else {
         x11::click(button + QPoint(0, 200)); // beside it: the window has the focus
-        QTRY_VERIFY(m_area->input()->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(m_area->input()->hasFocus(), Timeout);
         // The click reaches the page apart from scripts, and would take the focus from the
         // button again if it came after the script's focus().
         QTRY_VERIFY_WITH_TIMEOUT(m_area->js("window.clicked === true").toBool(), Timeout);

@@ -16,6 +16,7 @@
 #include "main_window/frmmain.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/timeout.h"
 #include "window_names/formnames.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@
 #include <QTimer>
 #include <QWebEngineView>
 #include <QWindow>
+
+using testsupport::Timeout;
 
 namespace {
 
@@ -56,7 +59,7 @@ QList<Toplevel> toplevels()
 {
     QProcess debug;
     debug.start(QStringLiteral("weston-debug"), {QStringLiteral("scene-graph")});
-    if (!debug.waitForFinished(5000))
+    if (!debug.waitForFinished(Timeout))
         return {};
     static const QRegularExpression view(
         QStringLiteral(R"(role xdg_toplevel, .*top-level window '(.*)' of (\S*), 0x)"));
@@ -102,7 +105,7 @@ QImage screenshot()
     QProcess shooter;
     shooter.setWorkingDirectory(folder.path());
     shooter.start(QStringLiteral("weston-screenshooter"), {});
-    if (!shooter.waitForFinished(10000))
+    if (!shooter.waitForFinished(Timeout))
         return {};
     const QStringList shots = QDir(folder.path()).entryList({QStringLiteral("*.png")});
     return shots.isEmpty() ? QImage() : QImage(folder.filePath(shots.first()));
@@ -143,7 +146,7 @@ private slots:
         // weston's desktop shell maps its panel and background; the debug stream must show them.
         QProcess debug;
         debug.start(QStringLiteral("weston-debug"), {QStringLiteral("scene-graph")});
-        QVERIFY2(debug.waitForFinished(5000) && debug.readAllStandardOutput().contains("panel"),
+        QVERIFY2(debug.waitForFinished(Timeout) && debug.readAllStandardOutput().contains("panel"),
             "weston-debug reads the compositor's scene (weston --debug)");
     }
 
@@ -165,8 +168,8 @@ private slots:
             return m_main->isMaximized() && t && t->content.size() == m_main->size()
                 && t->surface.bottom() == bottom;
         };
-        QTRY_VERIFY2(maximized(), qPrintable(describe(m_main)));
-        QTRY_VERIFY(m_main->WebBrowser1->findChild<QWebEngineView *>());
+        QTRY_VERIFY2_WITH_TIMEOUT(maximized(), qPrintable(describe(m_main)), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->WebBrowser1->findChild<QWebEngineView *>(), Timeout);
     }
 
     void cleanup()
@@ -203,7 +206,7 @@ private slots:
             const auto t = toplevel(shown->windowTitle());
             return t && t->content.size() == shown->size() ? t : std::nullopt;
         };
-        QTRY_VERIFY2(mapped(), qPrintable(describe(shown)));
+        QTRY_VERIFY2_WITH_TIMEOUT(mapped(), qPrintable(describe(shown)), Timeout);
         const Toplevel first = *mapped();
         // Qt draws the title bar and border around the content (weston leaves decorations to
         // its clients).
@@ -220,18 +223,18 @@ private slots:
         // Shown again after Hide (Next, OK): the same size, where the compositor puts it now.
         const QSize size = shown->size();
         m_runtime->Hide(name);
-        QTRY_VERIFY(!toplevel(shown->windowTitle()));
+        QTRY_VERIFY_WITH_TIMEOUT(!toplevel(shown->windowTitle()), Timeout);
         m_runtime->Show(name);
         const auto again = [&] {
             const auto t = toplevel(shown->windowTitle());
             return t && t->surface.size() - decorations == size ? t : std::nullopt;
         };
-        QTRY_VERIFY2(again(), qPrintable(describe(shown)));
+        QTRY_VERIFY2_WITH_TIMEOUT(again(), qPrintable(describe(shown)), Timeout);
         QCOMPARE(shown->size(), size);
         QVERIFY2(screen.contains(again()->surface), qPrintable(describe(shown)));
 
         m_runtime->Unload(name);
-        QTRY_VERIFY(!toplevel(first.title));
+        QTRY_VERIFY_WITH_TIMEOUT(!toplevel(first.title), Timeout);
         QVERIFY(toplevel(m_main->windowTitle()));
     }
 
@@ -248,13 +251,13 @@ private slots:
             return t && !m_main->isMaximized()
                 && t->content.size() == design + QSize(0, m_main->menuBar()->height());
         };
-        QTRY_VERIFY2(restored(), qPrintable(describe(m_main)));
+        QTRY_VERIFY2_WITH_TIMEOUT(restored(), qPrintable(describe(m_main)), Timeout);
         QVERIFY2(!QTest::qWaitFor([&] { return !restored(); }, 1000), qPrintable(describe(m_main)));
         QCOMPARE(m_main->client()->size(), design);
         const QRect screen(QPoint(), QGuiApplication::primaryScreen()->size());
         QVERIFY(screen.contains(toplevel(m_main->windowTitle())->surface));
         m_main->showMaximized();
-        QTRY_VERIFY(m_main->isMaximized());
+        QTRY_VERIFY_WITH_TIMEOUT(m_main->isMaximized(), Timeout);
     }
 
     // A page loaded with GO! reaches the screen: the compositor's picture of the output shows
@@ -266,7 +269,7 @@ private slots:
         m_main->Text1->setText(m_server.url("/teal.html").toString());
         m_main->Command1->click();
         QTRY_COMPARE_WITH_TIMEOUT(
-            m_main->StatusBar2->SimpleText(), QStringLiteral("Document Complete"), 20000);
+            m_main->StatusBar2->SimpleText(), QStringLiteral("Document Complete"), Timeout);
         const QSize area = m_main->WebBrowser1->size();
         qsizetype teal = 0;
         const auto drawn = [&] {
@@ -279,7 +282,7 @@ private slots:
             // Text1, GO! and the status bar lie over the page area's edges.
             return teal >= qsizetype(area.width()) * area.height() * 9 / 10;
         };
-        QVERIFY2(QTest::qWaitFor(drawn, 10000),
+        QVERIFY2(QTest::qWaitFor(drawn, Timeout),
             qPrintable(QStringLiteral("%1 teal pixels for a page area of %2x%3")
                            .arg(teal)
                            .arg(area.width())
@@ -290,14 +293,14 @@ private slots:
     void exitTakesEveryWindow()
     {
         m_runtime->Show(forms::frmAbout);
-        QTRY_VERIFY(toplevel(m_runtime->instance<frmAbout>()->windowTitle()));
+        QTRY_VERIFY_WITH_TIMEOUT(toplevel(m_runtime->instance<frmAbout>()->windowTitle()), Timeout);
         QTimer::singleShot(0, m_main, [this] { m_main->ExitMnu->trigger(); });
-        QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
+        QTimer::singleShot(Timeout, [] { QCoreApplication::exit(1); });
         QCOMPARE(QCoreApplication::exec(), 0);
         m_runtime.reset();
         m_browser.reset();
         m_services.reset();
-        QTRY_VERIFY(toplevels().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(toplevels().isEmpty(), Timeout);
     }
 
 private:

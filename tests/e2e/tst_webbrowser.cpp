@@ -11,7 +11,9 @@
 #include "host/error.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/pagearea.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/timeout.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,10 +30,9 @@
 
 using host::browser::QtWebBrowser;
 using testsupport::HttpServer;
+using testsupport::Timeout;
 
 namespace {
-
-constexpr int Timeout = 30000; // generous: the suite also runs under the sanitizers, beside others
 
 const QString Begin = QStringLiteral("DownloadBegin");
 const QString End = QStringLiteral("DownloadComplete");
@@ -189,7 +190,7 @@ void tst_WebBrowser::init()
     m_browser = m_host->createPageArea(nullptr);
     m_browser->resize(800, 600);
     m_browser->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_browser));
+    QVERIFY(QTest::qWaitForWindowExposed(m_browser, Timeout));
     connect(m_browser, &host::WebBrowser::DownloadBegin, this, [this] { record(Begin); });
     connect(m_browser, &host::WebBrowser::NavigateComplete2, this,
         [this](const QString &url) { record(committed(url)); });
@@ -230,7 +231,7 @@ void tst_WebBrowser::engineSetup()
     QCOMPARE(profile->parent(), QCoreApplication::instance());
     QCOMPARE(m_browser->view()->page()->profile(), profile);
     QVERIFY(m_browser->view()->page()->profile() != QWebEngineProfile::defaultProfile());
-    QTRY_COMPARE(m_browser->view()->geometry(), m_browser->rect());
+    QTRY_COMPARE_WITH_TIMEOUT(m_browser->view()->geometry(), m_browser->rect(), Timeout);
 }
 
 // The page's renderer starts with the engine, not with the first navigation, which would wait
@@ -243,7 +244,7 @@ void tst_WebBrowser::rendererStartsWithTheEngine()
     connect(&hidden, &host::WebBrowser::NavigateComplete2, this,
         [&](const QString &url) { events << committed(url); });
     QWebEnginePage *page = hidden.view()->page();
-    QTRY_VERIFY(page->renderProcessPid() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(page->renderProcessPid() > 0, Timeout);
     QCOMPARE(page->url(), QUrl());
     QCOMPARE(events, QStringList());
 }
@@ -688,16 +689,7 @@ void tst_WebBrowser::mouseClickOnLink()
     if (QTest::currentTestFailed())
         return;
     m_events.clear();
-    const QVariantList box = runJs("(function () { const r = document.getElementById('big')"
-                                   ".getBoundingClientRect(); return [r.left, r.top, r.width, "
-                                   "r.height]; })()")
-                                 .toList();
-    QCOMPARE(box.size(), 4);
-    const QPoint centre(int(box[0].toDouble() + box[2].toDouble() / 2),
-        int(box[1].toDouble() + box[3].toDouble() / 2));
-    QWidget *target = m_browser->view()->focusProxy();
-    QVERIFY(target);
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY(testsupport::click(m_browser->view(), "big"));
     const QString b = m_server.url("/b.html").toString() + "?mouse";
     QTRY_VERIFY2_WITH_TIMEOUT(
         m_events.contains(shown(b)), qPrintable(m_events.join(QStringLiteral(" | "))), Timeout);

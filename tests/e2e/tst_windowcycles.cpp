@@ -22,8 +22,10 @@
 #include "main_window/frmmain.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/pagearea.h"
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/seat.h"
+#include "tests/support/timeout.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -37,10 +39,9 @@
 #include <cstdio>
 
 namespace seat = testsupport::seat;
+using testsupport::Timeout;
 
 namespace {
-
-constexpr int Timeout = 30000;
 
 int cycles()
 {
@@ -163,6 +164,8 @@ private slots:
         browser->Navigate(m_server.url("/links.html").toString());
         QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), Timeout);
         QTRY_VERIFY_WITH_TIMEOUT(!seat::contentOnScreen(&window).isEmpty(), Timeout);
+        // The engine drops a click that comes before the page's first frame.
+        QVERIFY(testsupport::drawn(browser->view(), "it"));
         // Half as many: each starts a page of its own.
         for (int i = 0; i < std::max(1, cycles() / 2); ++i) {
             QSignalSpy opened(

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The .deb as make package builds it (scripts/package.sh: the release preset with Debian's
-# build flags), built twice from two copies of the sources in folders of other names and depths:
-# the two packages are the same bytes, and the program in them is hardened as hardening-check
-# asks and carries no path of the folder it was built in. One of them goes to DEB_DIR for the
-# tests of its contents.
+# build flags), built twice from two copies of the sources in folders of other names and depths,
+# one in the build folder inside its sources (make package), the other in a build folder
+# elsewhere (make package BUILD_ROOT=...): the two packages are the same bytes, and the program
+# in them is hardened as hardening-check asks and carries no path of the folder it was built
+# in. One of them goes to DEB_DIR for the tests of its contents.
 #   package.sh SOURCE_DIR DEB_DIR
 set -euo pipefail
 source_dir=$1
@@ -25,7 +26,7 @@ second=$scratch/two/deeper/src
 copy "$first"
 copy "$second"
 deb_one=$(bash "$first/scripts/package.sh" "$first/build/release")
-deb_two=$(bash "$second/scripts/package.sh" "$second/build/release")
+deb_two=$(bash "$second/scripts/package.sh" "$scratch/elsewhere/build/release")
 [ "$(basename "$deb_one")" = "$(basename "$deb_two")" ] ||
     fail "the two builds named their packages $(basename "$deb_one") and $(basename "$deb_two")"
 if ! cmp -s "$deb_one" "$deb_two"; then

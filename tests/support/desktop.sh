@@ -12,7 +12,9 @@
 # openbox runs with its stock configuration and keeps its log and session in the scratch folder
 # (the user's own ~/.config and ~/.cache are neither read nor written), and the test
 # starts only once the window manager has taken the screen, so the first window it shows is
-# already managed. The test gets a session bus of its own, as a desktop session has one: without
+# already managed. The test has a runtime folder of its own (XDG_RUNTIME_DIR), as a session
+# has: not the developer's, nor the /tmp/runtime-USER that Qt falls back on without one, which
+# every test of the same user would share. The test gets a session bus of its own, as a desktop session has one: without
 # it libdbus would start one for the program itself wherever dbus-x11 is installed, writing under
 # HOME and leaving it running.
 set -euo pipefail
@@ -39,6 +41,10 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 
+mkdir -p "$scratch/runtime"
+chmod 700 "$scratch/runtime"
+export XDG_RUNTIME_DIR=$scratch/runtime
+
 dpi=${DESKTOP_DPI:-96}
 start_xvfb desktop.sh "$scratch" -screen 0 1920x1080x24 -dpi "$dpi"
 export DISPLAY=":$number"
@@ -51,7 +57,7 @@ mkdir -p "$scratch/config" "$scratch/cache" "$scratch/data"
 XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data" \
     openbox >"$scratch/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 200); do
+for _ in $(seq "$polls"); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     kill -0 "$wm_pid" 2>/dev/null || break
     sleep 0.05

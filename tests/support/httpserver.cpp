@@ -1,5 +1,7 @@
 #include "tests/support/httpserver.h"
 
+#include "tests/support/timeout.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -46,7 +48,7 @@ bool openssl(const QString &folder, const QStringList &arguments)
     QProcess openssl;
     openssl.setWorkingDirectory(folder);
     openssl.start(QStringLiteral("openssl"), arguments);
-    if (openssl.waitForFinished(30000) && openssl.exitCode() == 0)
+    if (openssl.waitForFinished(Timeout) && openssl.exitCode() == 0)
         return true;
     qWarning("openssl %s: %s", qPrintable(arguments.join(' ')),
         openssl.readAllStandardError().constData());

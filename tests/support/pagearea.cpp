@@ -1,5 +1,7 @@
 #include "tests/support/pagearea.h"
 
+#include "tests/support/timeout.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -45,7 +47,7 @@ PageArea::PageArea(
     layout->addWidget(browser);
     window->show();
     // The keys need it active: the window manager makes it so.
-    m_ready = QTest::qWaitForWindowActive(window);
+    m_ready = QTest::qWaitForWindowActive(window, Timeout);
 }
 
 PageArea::~PageArea()
@@ -68,11 +70,11 @@ bool PageArea::load(const QUrl &url, const QString &pageTitle)
     return loaded;
 }
 
-QVariant PageArea::js(const QString &script)
+QVariant js(QWebEngineView *view, const QString &script)
 {
     QVariant result;
     bool done = false;
-    browser->view()->page()->runJavaScript(script, [&](const QVariant &value) {
+    view->page()->runJavaScript(script, [&](const QVariant &value) {
         result = value;
         done = true;
     });
@@ -81,12 +83,13 @@ QVariant PageArea::js(const QString &script)
     return result;
 }
 
-QPoint PageArea::centreOf(const QString &id)
+QPoint centreOf(QWebEngineView *view, const QString &id)
 {
-    const QVariantList box = js(QStringLiteral("(function () { const r = document."
-                                               "getElementById('%1').getBoundingClientRect(); "
-                                               "return [r.left, r.top, r.width, r.height]; })()")
-                                    .arg(id))
+    const QVariantList box = js(view,
+        QStringLiteral("(function () { const r = document."
+                       "getElementById('%1').getBoundingClientRect(); "
+                       "return [r.left, r.top, r.width, r.height]; })()")
+            .arg(id))
                                  .toList();
     if (box.size() != 4)
         return {};
@@ -94,13 +97,14 @@ QPoint PageArea::centreOf(const QString &id)
         int(box[1].toDouble() + box[3].toDouble() / 2));
 }
 
-bool PageArea::drawn(const QString &id)
+bool drawn(QWebEngineView *view, const QString &id)
 {
-    const QVariantList box = js(QStringLiteral("(function () { const e = document.getElementById("
-                                               "'%1'); const r = e.getBoundingClientRect(); "
-                                               "return [r.left, r.top, r.width, r.height, "
-                                               "getComputedStyle(e).backgroundColor]; })()")
-                                    .arg(id))
+    const QVariantList box = js(view,
+        QStringLiteral("(function () { const e = document.getElementById("
+                       "'%1'); const r = e.getBoundingClientRect(); "
+                       "return [r.left, r.top, r.width, r.height, "
+                       "getComputedStyle(e).backgroundColor]; })()")
+            .arg(id))
                                  .toList();
     const QStringList rgb = box.value(4)
                                 .toString()
@@ -117,7 +121,7 @@ bool PageArea::drawn(const QString &id)
         QPointF(rect.right() - rect.width() / 4, rect.center().y())};
     const bool shown = waitFor(
         [&] {
-            const QImage picture = input()->grab().toImage();
+            const QImage picture = view->focusProxy()->grab().toImage();
             const qreal ratio = picture.devicePixelRatio();
             for (const QPointF &point : points) {
                 if (picture.pixelColor((point * ratio).toPoint()) == colour)
@@ -131,15 +135,33 @@ bool PageArea::drawn(const QString &id)
     return shown;
 }
 
+bool click(QWebEngineView *view, const QString &id, Qt::MouseButton button,
+    Qt::KeyboardModifiers modifiers)
+{
+    if (!drawn(view, id))
+        return false;
+    QTest::mouseClick(view->focusProxy(), button, modifiers, centreOf(view, id));
+    return true;
+}
+
+QVariant PageArea::js(const QString &script)
+{
+    return testsupport::js(browser->view(), script);
+}
+
+QPoint PageArea::centreOf(const QString &id)
+{
+    return testsupport::centreOf(browser->view(), id);
+}
+
+bool PageArea::drawn(const QString &id)
+{
+    return testsupport::drawn(browser->view(), id);
+}
+
 bool PageArea::click(const QString &id, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    const QPoint at = centreOf(id);
-    if (at.isNull()) {
-        qWarning("no element %s", qPrintable(id));
-        return false;
-    }
-    QTest::mouseClick(input(), button, modifiers, at);
-    return true;
+    return testsupport::click(browser->view(), id, button, modifiers);
 }
 
 QWidget *PageArea::input() const

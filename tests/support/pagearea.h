@@ -12,7 +12,25 @@
 #include <QVariant>
 #include <QWidget>
 
+QT_BEGIN_NAMESPACE
+class QWebEngineView;
+QT_END_NAMESPACE
+
 namespace testsupport {
+
+// What a test does in the page of a view, the page area's or a page window's, as a user would.
+// The value of a script run in the page, or an invalid one when it did not answer.
+QVariant js(QWebEngineView *view, const QString &script);
+// The centre of the element with that id, in the page's coordinates; null when there is none.
+QPoint centreOf(QWebEngineView *view, const QString &id);
+// Waits until the element with that id is drawn on the screen: its background colour at its
+// centre in what the engine's input widget shows. Before the page's first frame is there,
+// the engine drops the input it gets.
+bool drawn(QWebEngineView *view, const QString &id);
+// A click on that element (one with a background of its own), sent to the engine's input
+// widget once the element is drawn.
+bool click(QWebEngineView *view, const QString &id, Qt::MouseButton button = Qt::LeftButton,
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // What the page-area tests start from: the program's page area on the real engine, alone in a
 // window of its own that the window manager has made active, its questions answered by scripted
@@ -33,23 +51,16 @@ public:
     // Navigates to url and waits until the page shows title and its load has been reported
     // done, so that no event of it is still on its way.
     bool load(const QUrl &url, const QString &title);
-    // The value of a script run in the page, or an invalid one when it did not answer.
+    // The functions above, on the page area's view.
     QVariant js(const QString &script);
-    // The centre of the element with that id, in the page's coordinates; null when there is none.
     QPoint centreOf(const QString &id);
-    // Waits until the element with that id is drawn on the screen: its background colour at its
-    // centre in what the engine's input widget shows. Before the page's first frame is there,
-    // the engine drops the input it gets.
     bool drawn(const QString &id);
-    // A click on that element, sent to the engine's input widget.
     bool click(const QString &id, Qt::MouseButton button = Qt::LeftButton,
         Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     // The widget the engine takes input with.
     QWidget *input() const;
     QString title() const;
-
-    static constexpr int Timeout = 30000;
 
     ScriptedDialogs dialogs;
     int programEnds = 0; // how often the program's last window went

@@ -1,5 +1,6 @@
 #include "tests/support/seat.h"
 
+#include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
 
 #include <QGuiApplication>
@@ -26,7 +27,7 @@ QString run(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     // The program goes on handling its events meanwhile, as it does while a user types: it
     // reads a key press before its release has come.
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000)
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, Timeout)
         || process.exitStatus() != QProcess::NormalExit)
         qWarning("%s did not finish", qPrintable(program));
     return QString::fromLocal8Bit(process.readAllStandardOutput());

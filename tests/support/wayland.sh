@@ -62,7 +62,7 @@ DISPLAY=":$number" weston --config="$scratch/weston.ini" --backend=x11-backend.s
     >"$scratch/weston.log" 2>&1 &
 weston_pid=$!
 # The socket is there once weston listens; the test starts once the shell's panel is up.
-for _ in $(seq 200); do
+for _ in $(seq "$polls"); do
     [ -S "$XDG_RUNTIME_DIR/wayland-test" ] && break
     kill -0 "$weston_pid" 2>/dev/null || break
     sleep 0.05
@@ -73,7 +73,7 @@ if [ ! -S "$XDG_RUNTIME_DIR/wayland-test" ]; then
     exit 1
 fi
 export WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/wayland-test"
-for _ in $(seq 200); do
+for _ in $(seq "$polls"); do
     weston-debug scene-graph 2>/dev/null | grep -q 'panel for output' && break
     sleep 0.05
 done

@@ -2,6 +2,8 @@
 # display number itself and writes it once it accepts connections.
 #   start_xvfb NAME SCRATCH XVFB-OPTIONS...
 # sets xvfb_pid and number (the display's number), or ends the script with Xvfb's log.
+# Each step of a desktop's start has the tests' one timeout (polls).
+source "$(dirname "${BASH_SOURCE[0]}")/timeout.sh"
 start_xvfb() {
     local name=$1 folder=$2
     shift 2
@@ -9,7 +11,7 @@ start_xvfb() {
     Xvfb -displayfd 3 "$@" -nolisten tcp -noreset 3>>"$folder/display" >"$folder/xvfb.log" 2>&1 &
     xvfb_pid=$!
     number=''
-    for _ in $(seq 400); do
+    for _ in $(seq "$polls"); do
         number=$(tr -dc 0-9 <"$folder/display")
         [ -n "$number" ] && break
         kill -0 "$xvfb_pid" 2>/dev/null || break

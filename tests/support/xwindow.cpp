@@ -1,5 +1,7 @@
 #include "tests/support/xwindow.h"
 
+#include "tests/support/timeout.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -27,7 +29,7 @@ QString run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(Timeout) || process.exitStatus() != QProcess::NormalExit)
         qWarning("%s did not finish", qPrintable(program));
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
@@ -219,7 +221,7 @@ void windowManagerRoundTrip()
     XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
     XFlush(display);
     bool answered = false;
-    for (int waited = 0; !answered && waited < 10000;) {
+    for (int waited = 0; !answered && waited < Timeout;) {
         while (!answered && XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);

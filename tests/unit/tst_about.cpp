@@ -7,6 +7,7 @@
 #include "host/registry/registry_memory.h"
 #include "main_window/frmmain.h"
 #include "tests/fakes/fixture.h"
+#include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 
 using host::design::designRect;
 using host::design::twipsToPixels;
+using testsupport::Timeout;
 
 namespace {
 
@@ -215,7 +217,7 @@ private slots:
         QTest::keyClick(target, Qt::Key(key));
         if (closes) {
             QCOMPARE(m_runtime->instance(forms::frmAbout), nullptr);
-            QTRY_VERIFY(!about);
+            QTRY_VERIFY_WITH_TIMEOUT(!about, Timeout);
             QVERIFY(m_services->msgBoxes.isEmpty());
         } else {
             // System Info ran (neither key is there) and the window stays.
@@ -231,7 +233,7 @@ private slots:
         frmAbout *about = showAbout();
         QTest::keyClick(about->cmdOK, Qt::Key_S, Qt::AltModifier);
         // An access key presses its button as a click would look: down, then up a moment later.
-        QTRY_COMPARE(m_services->msgBoxes.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_services->msgBoxes.size(), 1, Timeout);
         QCOMPARE(m_services->msgBoxes[0].prompt, Unavailable);
         QCOMPARE(m_runtime->instance(forms::frmAbout), about);
     }
@@ -246,7 +248,7 @@ private slots:
         first->setCaption("changed");
         first->close();
         QCOMPARE(m_runtime->instance(forms::frmAbout), nullptr);
-        QTRY_VERIFY(!first);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, Timeout);
 
         frmAbout *second = showAbout();
         QCOMPARE(loads.count(), 2);
@@ -261,19 +263,19 @@ private slots:
     {
         QSignalSpy loads(m_runtime.get(), &host::Runtime::formLoaded);
         auto *main = m_runtime->Show<frmMain>();
-        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(QTest::qWaitForWindowActive(main, Timeout));
         main->AboutMnu->trigger();
         auto *about = m_runtime->instance<frmAbout>();
         QVERIFY(about);
-        QVERIFY(QTest::qWaitForWindowActive(about));
+        QVERIFY(QTest::qWaitForWindowActive(about, Timeout));
         QCOMPARE(about->parentWidget(), nullptr);
         QVERIFY(!about->isModal());
 
         main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main));
+        QVERIFY(QTest::qWaitForWindowActive(main, Timeout));
         main->AboutMnu->trigger();
         QCOMPARE(m_runtime->instance<frmAbout>(), about);
-        QTRY_COMPARE(QApplication::activeWindow(), about);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), about, Timeout);
         QCOMPARE(loads.count(), 2); // frmMain and frmAbout, once each
         QCOMPARE(m_services->msgBoxes.size(), 0);
     }
@@ -390,13 +392,14 @@ private slots:
         m_services->registryImpl = system.get();
 
         frmAbout *about = showAbout();
-        QTRY_COMPARE(testsupport::x11::cardinals(about->winId(), "_NET_FRAME_EXTENTS").size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            testsupport::x11::cardinals(about->winId(), "_NET_FRAME_EXTENTS").size(), 4, Timeout);
         const auto clickSystemInfo = [about] {
             testsupport::x11::click(testsupport::x11::clientGeometry(about->winId()).topLeft()
                 + about->cmdSysInfo->mapTo(about, about->cmdSysInfo->rect().center()));
         };
         clickSystemInfo();
-        QTRY_COMPARE(m_services->msgBoxes.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_services->msgBoxes.size(), 1, Timeout);
         QCOMPARE(m_services->msgBoxes[0].prompt, Unavailable);
 
         QFile tool(bin.filePath("hardinfo"));
@@ -405,13 +408,13 @@ private slots:
         tool.close();
         QVERIFY(tool.setPermissions(tool.permissions() | QFile::ExeOwner));
         clickSystemInfo();
-        QTRY_COMPARE(m_services->shells.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_services->shells.size(), 1, Timeout);
         QCOMPARE(m_services->shells[0].pathName, bin.filePath("hardinfo"));
         QCOMPARE(m_services->msgBoxes.size(), 1);
 
         QVERIFY(tool.remove());
         clickSystemInfo();
-        QTRY_COMPARE(m_services->msgBoxes.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_services->msgBoxes.size(), 2, Timeout);
         QCOMPARE(m_services->msgBoxes[1].prompt, Unavailable);
         QCOMPARE(m_services->shells.size(), 1);
     }
@@ -420,7 +423,7 @@ private:
     frmAbout *showAbout()
     {
         auto *about = m_runtime->Show<frmAbout>();
-        if (!QTest::qWaitForWindowActive(about))
+        if (!QTest::qWaitForWindowActive(about, Timeout))
             qWarning("the About window did not become active");
         return about;
     }

@@ -7,6 +7,7 @@
 #include "host/forms/statusbar.h"
 #include "main_window/frmmain.h"
 #include "tests/fakes/fixture.h"
+#include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
 
 #include <QAbstractButton>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 
 namespace x11 = testsupport::x11;
+using testsupport::Timeout;
 
 namespace {
 
@@ -125,7 +127,7 @@ private slots:
     {
         QFETCH(QString, window);
         auto *form = m_runtime->Show(named(window));
-        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(QTest::qWaitForWindowExposed(form, Timeout));
         QImage at96(1, 1, QImage::Format_ARGB32);
         at96.setDotsPerMeterX(qRound(96 / 0.0254));
         at96.setDotsPerMeterY(qRound(96 / 0.0254));
@@ -206,7 +208,7 @@ private slots:
         QVERIFY2(QGuiApplication::platformName() == "xcb" && x11::windowManagerRunning(),
             "runs on an X display with a window manager (support/desktop.sh)");
         auto *form = m_runtime->Show(named(window));
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        QVERIFY(QTest::qWaitForWindowActive(form, Timeout));
         QWidget *widget
             = control.isEmpty() ? form->client() : form->client()->findChild<QWidget *>(control);
         QVERIFY2(widget, qPrintable(control));
@@ -214,12 +216,13 @@ private slots:
             host::design::twipsToPixels(at.x()), host::design::twipsToPixels(at.y()));
         QVERIFY(widget->rect().contains(local));
         // Where the window manager put the window, once it has framed it.
-        QTRY_COMPARE(x11::cardinals(form->winId(), "_NET_FRAME_EXTENTS").size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            x11::cardinals(form->winId(), "_NET_FRAME_EXTENTS").size(), 4, Timeout);
         const QPoint onScreen = x11::clientGeometry(form->winId()).topLeft()
             + widget->mapTo(form, local) * form->devicePixelRatio();
         x11::movePointer(onScreen);
-        QTRY_COMPARE(x11::pointerImage().size, QSize(64, 64));
-        QTRY_COMPARE(x11::pointerImage().hotSpot, hotSpot * 2);
+        QTRY_COMPARE_WITH_TIMEOUT(x11::pointerImage().size, QSize(64, 64), Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(x11::pointerImage().hotSpot, hotSpot * 2, Timeout);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "host/forms/forms.h"
 #include "host/forms/statusbar.h"
 #include "tests/fakes/fixture.h"
+#include "tests/support/timeout.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTest>
+
+using testsupport::Timeout;
 
 namespace {
 
@@ -137,7 +140,7 @@ private slots:
             m_runtime->Unload(frmOne);
         QCOMPARE(unloaded.count(), 1);
         QCOMPARE(m_runtime->instance(frmOne), nullptr);
-        QTRY_VERIFY(form.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), Timeout);
         host::Form *again = m_runtime->Show(frmOne);
         QCOMPARE(g_loads, 3);
         QCOMPARE(again->Caption(), QString("Loaded caption"));
@@ -253,7 +256,7 @@ private slots:
         host::design::StatusBar bar(QStringLiteral("Ready"));
         bar.resize(400, 20);
         bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(QTest::qWaitForWindowExposed(&bar, Timeout));
         QTest::qWait(100);
         struct Pictures : QObject
         {
@@ -274,7 +277,8 @@ private slots:
             QCoreApplication::processEvents(); // a turn of the event loop for each, as a load has
         }
         QCOMPARE(set.last(), QString("Document Complete"));
-        QTRY_COMPARE(pictures.texts.value(pictures.texts.size() - 1), QString("Document Complete"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            pictures.texts.value(pictures.texts.size() - 1), QString("Document Complete"), Timeout);
         QVERIFY2(!pictures.texts.contains("a Contacted. Waiting for reply..."),
             qPrintable(pictures.texts.join(" / ")));
     }

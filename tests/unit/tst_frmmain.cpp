@@ -6,6 +6,7 @@
 #include "host/forms/toolbar.h"
 #include "main_window/frmmain.h"
 #include "tests/fakes/fixture.h"
+#include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 
 using host::design::designRect;
 namespace x11 = testsupport::x11;
+using testsupport::Timeout;
 
 namespace {
 
@@ -55,7 +57,7 @@ private slots:
     {
         startProgram();
         m_form = m_runtime->Show<frmMain>();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        QVERIFY(QTest::qWaitForWindowExposed(m_form, Timeout));
     }
 
     void cleanup() { endProgram(); }
@@ -235,7 +237,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QStringList, calls);
         m_form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        QVERIFY(QTest::qWaitForWindowActive(m_form, Timeout));
         QCOMPARE(QApplication::focusWidget(), m_form->WebBrowser1);
         for (const QString &key : keys.split(' ')) {
             const QKeyCombination k = QKeySequence(key)[0];
@@ -263,7 +265,7 @@ private slots:
         QFETCH(bool, byKey);
         auto *go = m_form->Command1;
         m_form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        QVERIFY(QTest::qWaitForWindowActive(m_form, Timeout));
         Paints paints(go);
         int paintsAtClick = -1;
         QStringList callsAtClick;
@@ -274,23 +276,25 @@ private slots:
         });
         if (byKey) {
             go->setFocus();
-            QTRY_VERIFY(go->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(go->hasFocus(), Timeout);
             x11::key("space");
         } else {
             x11::click(go->mapToGlobal(go->rect().center()));
         }
-        QTRY_VERIFY(paintsAtClick >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(paintsAtClick >= 0, Timeout);
         QVERIFY(paints.atRelease >= 0);
         QCOMPARE(paintsAtClick, paints.atRelease);
-        QTRY_COMPARE(m_services->browser()->log, QStringList {"Navigate(http://)"});
-        QTRY_VERIFY(paints.count > paintsAtClick);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_services->browser()->log, QStringList {"Navigate(http://)"}, Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(paints.count > paintsAtClick, Timeout);
         QVERIFY(!go->isDown());
         const QPoint at = go->mapToGlobal(QPoint(0, 0));
-        QTRY_COMPARE(face(go->screen()
-                              ->grabWindow(0, at.x(), at.y(), go->width(), go->height())
-                              .toImage()
-                              .convertToFormat(QImage::Format_RGB32)),
-            face(go->grab().toImage().convertToFormat(QImage::Format_RGB32)));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            face(go->screen()
+                     ->grabWindow(0, at.x(), at.y(), go->width(), go->height())
+                     .toImage()
+                     .convertToFormat(QImage::Format_RGB32)),
+            face(go->grab().toImage().convertToFormat(QImage::Format_RGB32)), Timeout);
     }
 
     void toolbarButtons()
@@ -473,7 +477,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(x11::frameGeometry(id), frame);
-        QTRY_COMPARE(m_form->geometry().size(), restored);
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->geometry().size(), restored, Timeout);
     }
 
     // Maximized and restored by a double click on the title bar, and by the program: maximized it
@@ -490,17 +494,19 @@ private slots:
                 toggleMaximizedByTitleBar(false);
             else
                 m_form->showNormal();
-            QTRY_VERIFY(!maximizedOnServer(id));
-            QTRY_COMPARE(x11::clientGeometry(id).size(), designSize());
+            QTRY_VERIFY_WITH_TIMEOUT(!maximizedOnServer(id), Timeout);
+            QTRY_COMPARE_WITH_TIMEOUT(x11::clientGeometry(id).size(), designSize(), Timeout);
             // Centred a moment after it is first restored, once the frame's size is known.
-            QTRY_VERIFY((x11::frameGeometry(id).center() - screen.center()).manhattanLength() <= 2);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (x11::frameGeometry(id).center() - screen.center()).manhattanLength() <= 2,
+                Timeout);
             if (byTitleBar)
                 toggleMaximizedByTitleBar(true);
             else
                 m_form->showMaximized();
-            QTRY_VERIFY(maximizedOnServer(id));
-            QTRY_COMPARE(x11::frameGeometry(id), screen);
-            QTRY_VERIFY(m_form->isMaximized());
+            QTRY_VERIFY_WITH_TIMEOUT(maximizedOnServer(id), Timeout);
+            QTRY_COMPARE_WITH_TIMEOUT(x11::frameGeometry(id), screen, Timeout);
+            QTRY_VERIFY_WITH_TIMEOUT(m_form->isMaximized(), Timeout);
         }
     }
 
@@ -534,23 +540,23 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         clickOn(m_form->Text1);
-        QTRY_VERIFY(m_form->Text1->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(m_form->Text1->hasFocus(), Timeout);
         for (const QString &key : keys) {
             if (key.startsWith("type:"))
                 x11::type(key.mid(5));
             else
                 x11::key(key);
         }
-        QTRY_COMPARE(m_form->Text1->text(), edited);
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->Text1->text(), edited, Timeout);
         x11::key("ctrl+z");
-        QTRY_COMPARE(m_form->Text1->text(), undone);
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->Text1->text(), undone, Timeout);
         QVERIFY(!m_form->Text1->isUndoAvailable());
         // A second Ctrl+Z has nothing left to take back; a key typed after it shows that the
         // box has had it.
         x11::key("ctrl+z");
         x11::key("End");
         x11::type("!");
-        QTRY_COMPARE(m_form->Text1->text(), undone + "!");
+        QTRY_COMPARE_WITH_TIMEOUT(m_form->Text1->text(), undone + "!", Timeout);
     }
 
     // However many addresses the user types and sends with GO!, the box holds one edit to undo:
@@ -563,14 +569,14 @@ private slots:
         QStringList sent;
         for (int i = 1; i <= 4; ++i) {
             clickOn(m_form->Text1);
-            QTRY_VERIFY(m_form->Text1->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(m_form->Text1->hasFocus(), Timeout);
             x11::key("ctrl+a");
             const QString address = QStringLiteral("http://site%1.example/").arg(i);
             x11::type(address);
-            QTRY_COMPARE(m_form->Text1->text(), address);
+            QTRY_COMPARE_WITH_TIMEOUT(m_form->Text1->text(), address, Timeout);
             clickOn(m_form->Command1);
             sent << "Navigate(" + address + ")";
-            QTRY_COMPARE(m_services->browser()->log, sent);
+            QTRY_COMPARE_WITH_TIMEOUT(m_services->browser()->log, sent, Timeout);
         }
         m_form->Text1->undo();
         QCOMPARE(m_form->Text1->text(), QString("http://site3.example/"));
@@ -607,8 +613,8 @@ private:
     {
         QVERIFY2(QGuiApplication::platformName() == "xcb" && x11::windowManagerRunning(),
             "runs on an X display with a window manager (support/desktop.sh)");
-        QVERIFY(QTest::qWaitForWindowActive(m_form));
-        QTRY_VERIFY(maximizedOnServer(m_form->winId()));
+        QVERIFY(QTest::qWaitForWindowActive(m_form, Timeout));
+        QTRY_VERIFY_WITH_TIMEOUT(maximizedOnServer(m_form->winId()), Timeout);
     }
 
     // A double click on the middle of the title bar, and the state it leads to.
@@ -619,7 +625,7 @@ private:
         const QList<quint32> extents = x11::cardinals(id, "_NET_FRAME_EXTENTS");
         QCOMPARE(extents.size(), 4);
         x11::doubleClick(QPoint(frame.center().x(), frame.top() + int(extents[2]) / 2));
-        QTRY_COMPARE(maximizedOnServer(id), maximized);
+        QTRY_COMPARE_WITH_TIMEOUT(maximizedOnServer(id), maximized, Timeout);
     }
 
     frmMain *m_form = nullptr;

@@ -9,6 +9,7 @@
 #include "info_windows/frmmurmilo2.h"
 #include "main_window/frmmain.h"
 #include "tests/fakes/fixture.h"
+#include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 using host::design::colour;
 using host::design::designRect;
 using host::design::twipsToPixels;
+using testsupport::Timeout;
 
 namespace {
 
@@ -81,7 +83,7 @@ private slots:
     {
         startProgram();
         m_loads = std::make_unique<QSignalSpy>(m_runtime.get(), &host::Runtime::formLoaded);
-        QVERIFY(QTest::qWaitForWindowActive(m_runtime->Show(forms::frmMain)));
+        QVERIFY(QTest::qWaitForWindowActive(m_runtime->Show(forms::frmMain), Timeout));
     }
 
     void cleanup()
@@ -221,7 +223,7 @@ private slots:
         QFETCH(int, weight);
         RUN(steps);
         host::Form *form = loaded(window);
-        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(QTest::qWaitForWindowExposed(form, Timeout));
         auto *widget = form->client()->findChild<QWidget *>(control);
         QVERIFY(widget);
         QVERIFY(widget->isVisible());
@@ -273,7 +275,7 @@ private slots:
     {
         RUN("Plugins");
         auto *page = m_runtime->instance<frmMurmilo>();
-        QVERIFY(QTest::qWaitForWindowExposed(page));
+        QVERIFY(QTest::qWaitForWindowExposed(page, Timeout));
         const QImage note = host::design::picture(":/pictures/music-note.svg").toImage();
         QCOMPARE(page->Picture1->pixmap().toImage(), note);
         QCOMPARE(page->Picture1->alignment(), Qt::AlignLeft | Qt::AlignTop);
@@ -320,7 +322,7 @@ private slots:
         QFETCH(QStringList, order);
         RUN(steps);
         host::Form *form = loaded(window);
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        QVERIFY(QTest::qWaitForWindowActive(form, Timeout));
         const auto focused = [] {
             QWidget *w = QApplication::focusWidget();
             return w ? w->objectName() : QString();
@@ -428,7 +430,10 @@ private slots:
     }
 
     // A hidden page comes back as the same window where it was; a closed window is loaded anew
-    // and placed as if it had never been moved.
+    // and placed as if it had never been moved. The places are the frame's, as the window
+    // manager has them: Qt 6.4 reads a frame's size again only at the window's next configure
+    // event, so its own idea of it stays at none when it first asked before the window manager
+    // had framed the window, and a window left where it asked to be has no next one.
     void placesAfterHideAndClose()
     {
         QFETCH(QString, open);
@@ -438,31 +443,41 @@ private slots:
         QFETCH(QString, place);
         RUN(open);
         QPointer<host::Form> first = loaded(window);
-        QVERIFY(QTest::qWaitForWindowExposed(first));
-        // The place is the frame's, which Qt knows once the window manager has framed the window.
-        QTRY_VERIFY(first->frameGeometry() != first->geometry());
-        const QPoint placed = first->pos();
+        QVERIFY(QTest::qWaitForWindowExposed(first, Timeout));
+        const WId id = first->winId();
+        QTRY_COMPARE_WITH_TIMEOUT(x11::cardinals(id, "_NET_FRAME_EXTENTS").size(), 4, Timeout);
+        const QPoint placed = x11::frameGeometry(id).topLeft();
         if (place == "stored")
             atStoredPlace(first);
-        const QPoint dragged = placed + QPoint(70, 50);
-        first->move(dragged);
-        QTRY_COMPARE(first->pos(), dragged);
+        // Dragged a little by its title bar, as the user moves it.
+        const int titleBar = int(x11::cardinals(id, "_NET_FRAME_EXTENTS").at(2));
+        const QPoint grip = placed + QPoint(x11::frameGeometry(id).width() / 2, titleBar / 2);
+        x11::drag(grip, grip + QPoint(70, 50));
+        // Where the window manager let it go, which may stop a little short of another edge.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (x11::frameGeometry(id).topLeft() - placed).manhattanLength() > 60, Timeout);
+        const QPoint left = x11::frameGeometry(id).topLeft();
+        // The steps below are the program's own calls, not the X server's events, which would
+        // come after the window manager's word of the move: they wait until Qt has had it.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            first->geometry().topLeft(), x11::clientGeometry(id).topLeft(), Timeout);
 
         RUN(putAway);
         if (putAway.startsWith("close:"))
-            QTRY_VERIFY(first.isNull());
+            QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), Timeout);
         RUN(reopen);
         host::Form *again = loaded(window);
-        QVERIFY(QTest::qWaitForWindowExposed(again));
+        QVERIFY(QTest::qWaitForWindowExposed(again, Timeout));
+        const WId againId = again->winId();
         if (place == "where hidden") {
             QCOMPARE(again, first.data());
             QCOMPARE(loads(window), 1);
-            // Where the window manager shows the frame: Qt's own idea of it lags behind.
-            QTRY_COMPARE(x11::frameGeometry(again->winId()).topLeft(), dragged);
+            QTRY_COMPARE_WITH_TIMEOUT(x11::frameGeometry(againId).topLeft(), left, Timeout);
         } else {
             QCOMPARE(loads(window), 2);
-            QTRY_VERIFY(again->frameGeometry() != again->geometry());
-            QCOMPARE(again->pos(), placed);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                x11::cardinals(againId, "_NET_FRAME_EXTENTS").size(), 4, Timeout);
+            QTRY_COMPARE_WITH_TIMEOUT(x11::frameGeometry(againId).topLeft(), placed, Timeout);
             if (place == "stored")
                 atStoredPlace(again);
         }
@@ -493,9 +508,9 @@ private slots:
         QFETCH(bool, byTitleBar);
         RUN(open);
         host::Form *page = loaded(window);
-        QVERIFY(QTest::qWaitForWindowActive(page));
+        QVERIFY(QTest::qWaitForWindowActive(page, Timeout));
         const WId id = page->winId();
-        QTRY_COMPARE(x11::cardinals(id, "_NET_FRAME_EXTENTS").size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(x11::cardinals(id, "_NET_FRAME_EXTENTS").size(), 4, Timeout);
         const QRect placed = x11::frameGeometry(id);
         const QPoint offset(600, 400);
         if (byTitleBar) {
@@ -506,17 +521,18 @@ private slots:
             x11::moveWindow(id, placed.topLeft() + offset);
         }
         // Where the window manager let it go, which may stop a little short of an edge.
-        QTRY_VERIFY((x11::frameGeometry(id).topLeft() - placed.topLeft()).manhattanLength() > 500);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (x11::frameGeometry(id).topLeft() - placed.topLeft()).manhattanLength() > 500, Timeout);
         const QPoint left = x11::frameGeometry(id).topLeft();
 
         auto *put = page->client()->findChild<QWidget *>(button);
         QVERIFY(put);
         x11::click(x11::clientGeometry(id).topLeft() + put->mapTo(page, put->rect().center()));
-        QTRY_VERIFY(!page->isVisible());
-        QTRY_COMPARE(QApplication::activeWindow(), mainWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isVisible(), Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), mainWindow(), Timeout);
         RUN(reopen);
         QCOMPARE(loaded(window), page);
-        QTRY_COMPARE(x11::frameGeometry(id).topLeft(), left);
+        QTRY_COMPARE_WITH_TIMEOUT(x11::frameGeometry(id).topLeft(), left, Timeout);
     }
 
     void toolWindows_data()
@@ -543,10 +559,10 @@ private slots:
         QFETCH(QString, inert);
         RUN(steps);
         host::Form *form = loaded(window);
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        QVERIFY(QTest::qWaitForWindowActive(form, Timeout));
         const WId id = form->winId();
         const WId main = mainWindow()->winId();
-        QTRY_COMPARE(x11::cardinals(id, "_NET_FRAME_EXTENTS").size(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(x11::cardinals(id, "_NET_FRAME_EXTENTS").size(), 4, Timeout);
         const QStringList allowed = x11::atoms(id, "_NET_WM_ALLOWED_ACTIONS");
         QVERIFY(allowed.contains("_NET_WM_ACTION_CLOSE"));
         QVERIFY(allowed.contains("_NET_WM_ACTION_MOVE"));
@@ -555,14 +571,14 @@ private slots:
             QVERIFY2(!allowed.contains(QStringLiteral("_NET_WM_ACTION_") + action), action);
 
         x11::focus(main);
-        QTRY_COMPARE(x11::activeWindow(), main);
-        QTRY_COMPARE(QApplication::activeWindow(), mainWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), main, Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), mainWindow(), Timeout);
         auto *target = form->client()->findChild<QWidget *>(inert);
         QVERIFY(target);
         x11::click(
             x11::clientGeometry(id).topLeft() + target->mapTo(form, target->rect().center()));
-        QTRY_COMPARE(x11::activeWindow(), id);
-        QTRY_COMPARE(QApplication::activeWindow(), form);
+        QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), id, Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), form, Timeout);
 
         x11::minimize(id);
         x11::windowManagerRoundTrip();
@@ -600,7 +616,7 @@ private slots:
         QVERIFY(!m_services->browser()->log.isEmpty());
         QVERIFY(before->close());
         QCOMPARE(m_services->ends, 0);
-        QTRY_VERIFY(before.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(before.isNull(), Timeout);
 
         RUN(last);
         frmMain *after = mainWindow();
@@ -674,7 +690,7 @@ private slots:
         QFETCH(QString, action);
         RUN(steps);
         host::Form *form = loaded(window);
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        QVERIFY(QTest::qWaitForWindowActive(form, Timeout));
         QWidget *target
             = control.isEmpty() ? form->client() : form->client()->findChild<QWidget *>(control);
         QVERIFY(target);
@@ -727,7 +743,7 @@ private:
     static void atStoredPlace(const host::Form *form)
     {
         const QPoint stored(twipsToPixels(3375), twipsToPixels(2520));
-        QCOMPARE(form->client()->mapToGlobal(QPoint(0, 0)), stored);
+        QTRY_COMPARE_WITH_TIMEOUT(form->client()->mapToGlobal(QPoint(0, 0)), stored, Timeout);
     }
 
     // Runs the user's steps in order: the main window's menu items, the pages' buttons, or a
@@ -764,7 +780,7 @@ private:
                 QFAIL(qPrintable("no step " + step));
             }
             QVERIFY2(loaded(front), qPrintable(step));
-            QTRY_COMPARE(QApplication::activeWindow(), loaded(front));
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), loaded(front), Timeout);
         }
     }
 

@@ -3,11 +3,14 @@
 #include "host/error.h"
 #include "host/qt/qtservices.h"
 #include "host/registry/registry_memory.h"
+#include "tests/support/timeout.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+using testsupport::Timeout;
 
 class tst_QtServices : public QObject
 {
@@ -65,7 +68,7 @@ private slots:
         host::MemoryRegistry registry;
         host::qt::QtServices services(folder.path(), registry);
         QVERIFY(services.Shell(script, host::vbNormalFocus) > 0);
-        QTRY_VERIFY(QFile::exists(folder.filePath("started")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath("started")), Timeout);
         QVERIFY(!QFile::exists(folder.filePath("ran")));
 
         QVERIFY_THROWS_EXCEPTION(host::Error, services.Shell(folder.filePath("missing"), 1));
