@@ -33,6 +33,8 @@ test_packages=(
     # libdbus's own session bus where none answers (dbus-launch), which the program must not
     # start: the no-bus cases of tst_nowrites have a point only where it could
     dbus-x11
+    # a user's sound server, which a page's sound must reach (tst_nowrites)
+    pulseaudio
     # the accessibility tests' and the benchmarks' scripts
     python3
     # the format check
