@@ -35,6 +35,9 @@ test_packages=(
     dbus-x11
     # a user's sound server, which a page's sound must reach (tst_nowrites)
     pulseaudio
+    # desktops with a dark palette: GTK's theme through Qt's GTK platform theme, and qt6ct
+    # (tst_colourscheme)
+    qt6-gtk-platformtheme qt6ct
     # the accessibility tests' and the benchmarks' scripts
     python3
     # the format check

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -237,6 +238,19 @@ void lendRunFolderForQtsStart()
     });
 }
 
+// Chromium tells pages the colour scheme of its own native theme, which Qt WebEngine 6.4 never
+// takes from Qt: light, whatever the desktop's. --force-dark-mode makes that theme dark: pages
+// get prefers-color-scheme: dark, and the controls of a page that allows a dark scheme are drawn
+// dark, while nothing of a page's own colours changes (Blink's forced darkening would invert the
+// page instead). The engine reads it once, as it starts: its theme follows no later change.
+void followDesktopColourScheme()
+{
+    const QPalette palette = QGuiApplication::palette();
+    if (palette.color(QPalette::WindowText).lightness()
+        > palette.color(QPalette::Window).lightness())
+        appendChromiumFlags("--force-dark-mode");
+}
+
 } // namespace
 
 bool softwareRasterizerOnly()
@@ -328,7 +342,12 @@ QWebEngineProfile *profile()
     static QWebEngineProfile *theProfile = nullptr;
     if (!theProfile) {
         Q_ASSERT(QCoreApplication::instance());
+        // The engine starts with the first profile. The programs the program starts find the
+        // flags as they were, to follow the desktop as it is then.
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        followDesktopColourScheme();
         theProfile = new QWebEngineProfile(QCoreApplication::instance());
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
         QWebEngineSettings *settings = theProfile->settings();
         // A page opens windows only from a user's click, as desktop browsers allow it.
         settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);

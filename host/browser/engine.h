@@ -29,7 +29,9 @@ bool softwareRasterizerOnly();
 // The one engine profile of this process, made on first use and owned by the application. It is
 // off the record: cookies, cache and storage live in memory, the few files the engine still
 // keeps (Web SQL databases) in a temporary folder of the run's own, gone at its end, so the
-// program leaves nothing and two copies of it never share a profile. Needs the QApplication.
+// program leaves nothing and two copies of it never share a profile. Needs the QApplication:
+// the engine starts with it, and pages get the desktop's colour scheme, dark where the
+// application's palette is dark, as it is then.
 QWebEngineProfile *profile();
 
 // Once per process, after its first page has loaded: gives the C library's free heap back to
