@@ -36,6 +36,11 @@ check_packages=(
     # libdbus's own session bus where none answers (dbus-launch), which the program must not
     # start: the no-bus cases of tst_nowrites have a point only where it could
     dbus-x11
+    # a user's sound server, which a page's sound must reach (tst_nowrites)
+    pulseaudio
+    # desktops with a dark palette: GTK's theme through Qt's GTK platform theme, and qt6ct
+    # (tst_colourscheme)
+    qt6-gtk-platformtheme qt6ct
     # the accessibility tests', the lint tests' and the benchmarks' scripts
     python3
     # the format check

@@ -1,15 +1,17 @@
 #include "host/browser/engine.h"
 
 #include "host/browser/pageaccessibility.h"
+#include "host/browser/runfolders.h"
 
 #include <QAccessibleObject>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QQuickWindow>
-#include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -79,14 +81,8 @@ QAccessibleInterface *accessibleApplication(const QString &className, QObject *o
     return nullptr;
 }
 
-// The engine's folder for this run, and folders it makes itself (deepest first, removed only
-// while empty): taken away once the engine has ended.
-QString &scratchFolder()
-{
-    static QString folder;
-    return folder;
-}
-
+// Folders the engine makes itself (deepest first, removed only while empty): taken away, with the
+// run's own folder, once the engine has ended.
 QStringList &emptyFoldersAtEnd()
 {
     static QStringList folders;
@@ -95,12 +91,7 @@ QStringList &emptyFoldersAtEnd()
 
 void removeLeftovers()
 {
-    // Only a folder of this user's, never what a link there points to.
-    struct stat scratch;
-    const QByteArray path = QFile::encodeName(scratchFolder());
-    if (!path.isEmpty() && lstat(path.constData(), &scratch) == 0 && S_ISDIR(scratch.st_mode)
-        && scratch.st_uid == geteuid())
-        QDir(scratchFolder()).removeRecursively();
+    removeOwnFolder(runFolder());
     for (const QString &folder : std::as_const(emptyFoldersAtEnd()))
         QDir().rmdir(folder);
 }
@@ -109,7 +100,8 @@ void removeLeftovers()
 // (the temp folder without a HOME), and where the user has none it makes the folder and a new
 // database in it. Where there is none NSS starts here without a database, as Chromium starts it
 // itself where it cannot make that folder; Chromium's own start then opens none. It still makes
-// the folder beforehand, with nothing in it, and that goes again at the end.
+// the folder beforehand, with nothing in it, and that goes again at the end; so do such empty
+// folders where they are there already, as a run that was killed leaves them.
 void startCertificateStoreInMemory()
 {
     const QString home
@@ -122,10 +114,15 @@ void startCertificateStoreInMemory()
         return;
     if (NSS_NoDB_Init(nullptr) != SECSuccess)
         return;
-    for (const QString &folder : {database, pki}) {
-        if (!QFileInfo::exists(folder))
-            emptyFoldersAtEnd() << folder;
-    }
+    const auto holds = [](const QString &folder) {
+        return QDir(folder).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    if (!holds(database).isEmpty())
+        return;
+    emptyFoldersAtEnd() << database;
+    if (!QFileInfo::exists(pki) || holds(pki) == QStringList {QStringLiteral("nssdb")})
+        emptyFoldersAtEnd() << pki;
 }
 
 // Where no session bus answers, libdbus starts one at the first connection ("autolaunch" with
@@ -151,6 +148,107 @@ void keepSessionBusFromStarting()
     }
     dbus_error_free(&error);
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// libpulse, the engine's way to a sound server, looks for the user's server in the user's
+// runtime folder (XDG_RUNTIME_DIR/pulse) or, without one, behind a link in its configuration
+// folder to a folder of the temp folder, and makes what of it is not there (the folder, or the
+// configuration folder, the link and the folder it names) before it tries to connect, though no
+// server can listen in a folder that was not there. Where it is not there, libpulse is given a
+// place where nothing can be made: it then tries the system's own server, and the engine falls
+// back to ALSA. Where it is there, a server may listen in it, and libpulse is left as it is, as
+// it is where the user named a server or a place. An earlier copy of the program's value, which
+// the programs it starts inherit, is looked at again.
+const char NoSoundServerFolder[] = "/dev/null/no-sound-server";
+
+QByteArray machineId()
+{
+    for (const char *name : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+        QFile file(QString::fromLatin1(name));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray id = file.readLine().trimmed();
+            if (!id.isEmpty())
+                return id;
+        }
+    }
+    return QSysInfo::machineHostName().toLocal8Bit();
+}
+
+bool soundServerFolderExists()
+{
+    struct stat folder;
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        return stat(qgetenv("XDG_RUNTIME_DIR") + "/pulse", &folder) == 0 && S_ISDIR(folder.st_mode);
+    const QByteArray home = QFile::encodeName(QDir::homePath());
+    QByteArray pulse = home + "/.pulse";
+    if (access(pulse.constData(), F_OK) != 0) {
+        pulse = qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME")
+            ? home + "/.config/pulse"
+            : qgetenv("XDG_CONFIG_HOME") + "/pulse";
+    }
+    // libpulse takes the folder the link names only where it is the user's alone.
+    const QByteArray link = pulse + '/' + machineId() + "-runtime";
+    return stat(link.constData(), &folder) == 0 && S_ISDIR(folder.st_mode)
+        && folder.st_uid == getuid() && (folder.st_mode & 0777) == 0700;
+}
+
+void keepSoundFoldersFromBeingMade()
+{
+    if (qgetenv("PULSE_RUNTIME_PATH") == NoSoundServerFolder)
+        qunsetenv("PULSE_RUNTIME_PATH");
+    if (qEnvironmentVariableIsSet("PULSE_RUNTIME_PATH") || qEnvironmentVariableIsSet("PULSE_SERVER")
+        || soundServerFolderExists())
+        return;
+    qputenv("PULSE_RUNTIME_PATH", NoSoundServerFolder);
+}
+
+// At its start Qt looks for a file in the runtime folder (whether the program runs in a Flatpak)
+// and, where XDG_RUNTIME_DIR names none, makes one for it in the temp folder (runtime-USER) that
+// outlives the run. While the QApplication is made, the run's own folder stands in for it; then it
+// goes again, and XDG_RUNTIME_DIR is as it was for all that comes after: the engine's processes,
+// and the programs the program starts.
+struct RuntimeFolderVariable
+{
+    bool set = false;
+    QByteArray value;
+};
+
+RuntimeFolderVariable &givenRuntimeFolder()
+{
+    static RuntimeFolderVariable given;
+    return given;
+}
+
+void lendRunFolderForQtsStart()
+{
+    if (qgetenv("XDG_RUNTIME_DIR").startsWith('/'))
+        return;
+    if (mkdir(QFile::encodeName(runFolder()).constData(), 0700) != 0)
+        return;
+    givenRuntimeFolder()
+        = {qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"), qgetenv("XDG_RUNTIME_DIR")};
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runFolder()));
+    // Called from the QApplication's making, after its platform has started.
+    qAddPreRoutine([] {
+        if (givenRuntimeFolder().set)
+            qputenv("XDG_RUNTIME_DIR", givenRuntimeFolder().value);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        rmdir(QFile::encodeName(runFolder()).constData());
+    });
+}
+
+// Chromium tells pages the colour scheme of its own native theme, which Qt WebEngine 6.4 never
+// takes from Qt: light, whatever the desktop's. --force-dark-mode makes that theme dark: pages
+// get prefers-color-scheme: dark, and the controls of a page that allows a dark scheme are drawn
+// dark, while nothing of a page's own colours changes (Blink's forced darkening would invert the
+// page instead). The engine reads it once, as it starts: its theme follows no later change.
+void followDesktopColourScheme()
+{
+    const QPalette palette = QGuiApplication::palette();
+    if (palette.color(QPalette::WindowText).lightness()
+        > palette.color(QPalette::Window).lightness())
+        appendChromiumFlags("--force-dark-mode");
 }
 
 } // namespace
@@ -189,6 +287,10 @@ QString existingDownloadFolder()
 
 void prepareEngine()
 {
+    // Earlier runs that were killed had no end to take their folders away.
+    removeFoldersOfEndedRuns();
+    keepSoundFoldersFromBeingMade();
+    lendRunFolderForQtsStart();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     // Where OpenGL is only drawn in software, Qt Quick's software renderer draws the page area:
@@ -220,7 +322,9 @@ void prepareEngine()
         qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     // Qt runs its clean-up routines in the reverse order of their addition: added before the
     // engine adds its own, this one runs after the engine has ended and closed its files. An
-    // exit() on the way (the display gone at the end of a session) still removes them.
+    // exit() on the way (the display gone at the end of a session) still removes them. What they
+    // read is made first, so that it outlives them at exit.
+    emptyFoldersAtEnd();
     qAddPostRoutine(removeLeftovers);
     std::atexit(removeLeftovers);
     startCertificateStoreInMemory();
@@ -238,7 +342,12 @@ QWebEngineProfile *profile()
     static QWebEngineProfile *theProfile = nullptr;
     if (!theProfile) {
         Q_ASSERT(QCoreApplication::instance());
+        // The engine starts with the first profile. The programs the program starts find the
+        // flags as they were, to follow the desktop as it is then.
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        followDesktopColourScheme();
         theProfile = new QWebEngineProfile(QCoreApplication::instance());
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
         QWebEngineSettings *settings = theProfile->settings();
         // A page opens windows only from a user's click, as desktop browsers allow it.
         settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -250,17 +359,9 @@ QWebEngineProfile *profile()
         settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
         settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
         // Off the record the engine still keeps files in the profile's storage path (its Web SQL
-        // databases), by default in the user's data folder: in a folder of the temp folder
-        // instead, of this run only. The engine makes it when a page first keeps something, most
-        // runs never; its name is one nobody else can know beforehand.
-        if (scratchFolder().isEmpty()) {
-            QRandomGenerator *random = QRandomGenerator::system();
-            scratchFolder() = QStringLiteral("%1/%2-%3%4")
-                                  .arg(QDir::tempPath(), QCoreApplication::applicationName())
-                                  .arg(random->generate64(), 16, 16, QLatin1Char('0'))
-                                  .arg(random->generate64(), 16, 16, QLatin1Char('0'));
-        }
-        theProfile->setPersistentStoragePath(scratchFolder());
+        // databases), by default in the user's data folder: in the run's own folder of the temp
+        // folder instead. The engine makes it when a page first keeps something, most runs never.
+        theProfile->setPersistentStoragePath(runFolder());
         // The engine makes its download folder when a download starts; every download goes
         // where the user chose, so the default is a folder that is there already.
         theProfile->setDownloadPath(existingDownloadFolder());

@@ -15,8 +15,11 @@ namespace host::browser {
 // where Chromium's sandbox cannot start, turns the sandbox off and says so on stderr. Where the
 // machine draws OpenGL only in software, the page area is drawn by Qt Quick's software renderer.
 // So that a run leaves nothing behind: the engine's certificate store lives in memory where the
-// user has no NSS database, no session bus is started for the process where none answers, and
-// what the engine makes for the run goes again when the QApplication ends (or the process exits).
+// user has no NSS database, no session bus is started for the process where none answers, the
+// engine's sound makes no folders for a sound server that is not there (one that is there is
+// used), Qt makes no runtime folder of its own where XDG_RUNTIME_DIR names none, what the engine
+// makes for the run goes again when the QApplication ends (or the process exits), and what runs
+// that were killed left goes at the next start.
 void prepareEngine();
 
 // Whether OpenGL is drawn in software only here: Mesa told so (LIBGL_ALWAYS_SOFTWARE), or no
@@ -26,7 +29,9 @@ bool softwareRasterizerOnly();
 // The one engine profile of this process, made on first use and owned by the application. It is
 // off the record: cookies, cache and storage live in memory, the few files the engine still
 // keeps (Web SQL databases) in a temporary folder of the run's own, gone at its end, so the
-// program leaves nothing and two copies of it never share a profile. Needs the QApplication.
+// program leaves nothing and two copies of it never share a profile. Needs the QApplication:
+// the engine starts with it, and pages get the desktop's colour scheme, dark where the
+// application's palette is dark, as it is then.
 QWebEngineProfile *profile();
 
 // Once per process, after its first page has loaded: gives the C library's free heap back to

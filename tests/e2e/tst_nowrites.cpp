@@ -1,12 +1,16 @@
 // The program writes nothing the user did not ask for and leaves no process behind. Each case
 // runs the program's real host (this test again, as a process of its own) under a HOME, TMPDIR
 // and runtime folder of its own, as root or as a normal user (with the sandbox on), with a
-// session bus of its own or with none. The run browses: a page, a page window it opens, a
-// download the user saves elsewhere, the real file dialog (so far nothing is under HOME or
-// TMPDIR), an https page whose self-signed certificate the user accepts, a page that keeps
-// cookies and storage. Once the run has ended nothing may be left under HOME or TMPDIR, no
-// entry of its own in /tmp, and no process of it (the engine's helpers, a bus that libdbus
-// would start where none answers).
+// session bus of its own or with none, with no runtime folder (XDG_RUNTIME_DIR unset), with
+// TMPDIR naming a folder that is not there, with a sound server of the user's. The run browses:
+// a page, a page window it opens, a download the user saves elsewhere, the real file dialog (so
+// far nothing is under HOME or TMPDIR), an https page whose self-signed certificate the user
+// accepts, a page that keeps cookies and storage, a page that plays a tone and listens to the
+// microphone. Once the run has ended nothing may be left under HOME, TMPDIR or the runtime
+// folder, no entry of its own in /tmp or /, and no process of it (the engine's helpers, a bus
+// that libdbus would start where none answers); where a sound server runs, the page's sound
+// reached it. A run killed once its page has kept things leaves its folder, which the program's
+// next start takes away.
 #include "app/project.h"
 #include "app/startup.h"
 #include "host/browser/browser.h"
@@ -24,6 +28,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QSet>
@@ -52,6 +57,10 @@ namespace {
 const char RunVariable[] = "QUENZAR1_NOWRITES_RUN";
 // Set in the environment of a probe, which only shows whether the run's user reaches the display.
 const char ProbeVariable[] = "QUENZAR1_NOWRITES_PROBE";
+// Set in the environment of a run that is to be killed: once its pages have kept their things it
+// says so (KeptMark on a line) and waits.
+const char KillVariable[] = "QUENZAR1_NOWRITES_KILL";
+const char KeptMark[] = "kept, waiting to be killed";
 // The normal user the test makes (or finds) when it runs as root.
 const char TestUser[] = "quenzar1-test";
 const int RunTimeout = 180000;
@@ -71,15 +80,23 @@ QStringList entriesBelow(const QString &folder)
     return entries;
 }
 
+// What HOME and TMPDIR held when the run started: the desktop's, not the run's.
+QMap<QString, QStringList> &atStart()
+{
+    static QMap<QString, QStringList> entries;
+    return entries;
+}
+
 } // namespace
 
-// One run of the program: what a user does in it.
+// One run of the program: what a user does in it, or only its start.
 class OneRun : public QObject
 {
     Q_OBJECT
 
 private slots:
     void browse();
+    void start();
 };
 
 void OneRun::browse()
@@ -161,8 +178,12 @@ void OneRun::browse()
     QTRY_VERIFY_WITH_TIMEOUT(!view->page()->isLoading(), Timeout);
     QVERIFY(testsupport::click(view, "it"));
     QTRY_COMPARE_WITH_TIMEOUT(browser->pageWindows().windows().size(), 1, Timeout);
-    view->page()->download(server.url("/file.zip"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(chosen), Timeout);
+    // Where TMPDIR names no folder the engine saves no download (left alone: the engine's own).
+    const bool temp = QFileInfo(qEnvironmentVariable("TMPDIR")).isDir();
+    if (temp) {
+        view->page()->download(server.url("/file.zip"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(chosen), Timeout);
+    }
 
     // The real file dialog of Open Local URL, closed again as soon as it is up.
     QTimer::singleShot(0, this, [] {
@@ -172,9 +193,11 @@ void OneRun::browse()
     form->OpenPageMnu->trigger();
 
     // Nothing of it so far, while the program runs: no shader caches, no dialog history, no
-    // profile folders, no download folder.
+    // profile folders, no download folder, no runtime folder.
     for (const char *place : {"HOME", "TMPDIR"}) {
-        const QStringList entries = entriesBelow(qEnvironmentVariable(place));
+        QStringList entries = entriesBelow(qEnvironmentVariable(place));
+        for (const QString &entry : std::as_const(atStart()[place]))
+            entries.removeOne(entry);
         QVERIFY2(entries.isEmpty(),
             qPrintable(
                 QStringLiteral("in %1 while the program runs: %2").arg(place, entries.join(", "))));
@@ -186,9 +209,67 @@ void OneRun::browse()
     form->Text1->setText(secure.url("/kept.html").toString());
     QTest::mouseClick(form->Command1, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(view->title(), QString("Kept"), Timeout);
-    QCOMPARE(dialogs.asked.size(), 2);
-    QVERIFY2(dialogs.asked[1].startsWith("yesno Certificate error"), qPrintable(dialogs.asked[1]));
+    QCOMPARE(dialogs.asked.size(), temp ? 2 : 1);
+    QVERIFY2(dialogs.asked.last().startsWith("yesno Certificate error"),
+        qPrintable(dialogs.asked.last()));
 
+    // A page that plays a tone and listens to the microphone, both started by a click as a page
+    // must: the engine's sound goes through libpulse, or ALSA where no sound server answers.
+    server.setPage("/sound.html", "Sound", R"(<button id=it style='display:block;width:300px;
+        height:100px;border:none;background:rgb(0,128,0)'>play</button><script>
+        document.getElementById('it').onclick = () => {
+            const context = new AudioContext();
+            const tone = context.createOscillator();
+            tone.connect(context.destination);
+            tone.start();
+            const heard = navigator.mediaDevices.getUserMedia({audio: true}).then(stream => {
+                context.createMediaStreamSource(stream).connect(context.createAnalyser());
+                return 'heard';
+            }, e => e.name);
+            const played = new Promise(done => { const check = () => context.currentTime > 0.5
+                ? done(context.state) : setTimeout(check, 50); check(); });
+            Promise.all([played, heard]).then(r => { document.title = 'Sounded ' + r.join(' '); });
+        };
+        </script>)");
+    form->Text1->setText(server.url("/sound.html").toString());
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QString("Sound"), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->page()->isLoading(), Timeout);
+    // Yes to the microphone, where the engine finds one to ask for. The engine drops a click
+    // that comes before the button is drawn.
+    dialogs.yesNoAnswers.push_back(true);
+    const QPoint button(150, 50);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        view->focusProxy()->grab().toImage().pixelColor(button), QColor(0, 128, 0), Timeout);
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, Qt::NoModifier, button);
+    QTRY_VERIFY_WITH_TIMEOUT(view->title().startsWith("Sounded"), Timeout);
+    std::printf("The page's sound: %s\n", qPrintable(view->title()));
+    std::fflush(stdout);
+    if (qEnvironmentVariableIsSet(KillVariable)) {
+        std::printf("%s\n", KeptMark);
+        std::fflush(stdout);
+        QTest::qWait(RunTimeout);
+        QFAIL("not killed");
+    }
+
+    runtime.reset();
+    browser.reset();
+    services.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void OneRun::start()
+{
+    testsupport::ScriptedDialogs dialogs;
+    auto services
+        = std::make_unique<testsupport::ScriptedServices>(QStringLiteral(QUENZAR1_APP_DIR));
+    auto browser = std::make_unique<host::browser::Browser>(
+        startup::browserSettings(QUENZAR1_APP_DIR), dialogs);
+    auto runtime = std::make_unique<host::Runtime>(*services, *browser, projectIdentity());
+    describeProject(*runtime);
+    auto *form = runtime->Show<frmMain>();
+    QVERIFY(QTest::qWaitForWindowExposed(form, Timeout));
+    QTRY_VERIFY_WITH_TIMEOUT(form->WebBrowser1->findChild<QWebEngineView *>(), Timeout);
     runtime.reset();
     browser.reset();
     services.reset();
@@ -199,6 +280,16 @@ void OneRun::browse()
 class tst_NoWrites : public QObject
 {
     Q_OBJECT
+
+public:
+    // What a case changes of a desktop session's environment, and how the run ends.
+    enum Setting {
+        NoSessionBus = 1,
+        NoRuntimeFolder = 2, // XDG_RUNTIME_DIR unset
+        MissingTmpdir = 4, // TMPDIR names a folder that is not there
+        SoundServer = 8, // a sound server of the user's runs
+        Killed = 16, // the run is killed (SIGKILL), and the program started again
+    };
 
 private slots:
     void initTestCase();
@@ -223,8 +314,9 @@ private:
         QProcess::ProcessChannelMode channels = QProcess::MergedChannels);
     static QString refusal(const Account &account, const QString &folder);
     QString makeFolders(const QString &folder, const Account &account);
-    static QMap<QString, quint64> tmpEntries();
-    static QStringList newTmpEntries(const QMap<QString, quint64> &before, const Account &account);
+    static QMap<QString, quint64> entriesIn(const QString &place);
+    static QStringList newEntries(
+        const QString &place, const QMap<QString, quint64> &before, const Account &account);
     static QString describeProcesses(const QList<pid_t> &processes);
     static QList<pid_t> processesBelow(pid_t root, const QSet<pid_t> &except);
     static void endProcesses(const QList<pid_t> &processes);
@@ -356,33 +448,35 @@ QString tst_NoWrites::makeFolders(const QString &folder, const Account &account)
     return QString();
 }
 
-// The entries directly in /tmp, by name, with their inode (a name taken again is a new entry).
-QMap<QString, quint64> tst_NoWrites::tmpEntries()
+// The entries directly in a shared folder (/tmp, /), by name, with their inode (a name taken
+// again is a new entry).
+QMap<QString, quint64> tst_NoWrites::entriesIn(const QString &place)
 {
     QMap<QString, quint64> entries;
-    const QStringList names
-        = QDir(QStringLiteral("/tmp"))
-              .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names = QDir(place).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         struct stat entry;
-        if (lstat(QFile::encodeName("/tmp/" + name).constData(), &entry) == 0)
+        if (lstat(QFile::encodeName(place + '/' + name).constData(), &entry) == 0)
             entries.insert(name, entry.st_ino);
     }
     return entries;
 }
 
-// The entries in /tmp made since before (new names, or names taken again) by the account.
-QStringList tst_NoWrites::newTmpEntries(
-    const QMap<QString, quint64> &before, const Account &account)
+// The paths of the entries made there since before (new names, or names taken again) by the
+// account.
+QStringList tst_NoWrites::newEntries(
+    const QString &place, const QMap<QString, quint64> &before, const Account &account)
 {
     QStringList made;
-    const QMap<QString, quint64> now = tmpEntries();
+    const QMap<QString, quint64> now = entriesIn(place);
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        const QString path = QDir::cleanPath(place + '/' + it.key());
         struct stat entry;
         if (before.value(it.key()) != it.value()
-            && lstat(QFile::encodeName("/tmp/" + it.key()).constData(), &entry) == 0
+            && lstat(QFile::encodeName(path).constData(), &entry) == 0
             && entry.st_uid == account.uid && entry.st_gid == account.gid)
-            made << it.key();
+            made << path;
     }
     return made;
 }
@@ -443,17 +537,25 @@ void tst_NoWrites::endProcesses(const QList<pid_t> &processes)
 void tst_NoWrites::runLeavesNothing_data()
 {
     QTest::addColumn<bool>("asRoot");
-    QTest::addColumn<bool>("sessionBus");
-    QTest::newRow("as root, with a session bus") << true << true;
-    QTest::newRow("as root, no session bus") << true << false;
-    QTest::newRow("as a normal user, with a session bus") << false << true;
-    QTest::newRow("as a normal user, no session bus") << false << false;
+    QTest::addColumn<int>("setting");
+    for (const bool asRoot : {true, false}) {
+        const QByteArray who = asRoot ? "as root, " : "as a normal user, ";
+        const auto row = [&](const char *what, int setting) {
+            QTest::newRow((who + what).constData()) << asRoot << setting;
+        };
+        row("with a session bus", 0);
+        row("no session bus", NoSessionBus);
+        row("no runtime folder", NoRuntimeFolder);
+        row("no runtime folder, TMPDIR missing", NoRuntimeFolder | MissingTmpdir);
+        row("with a sound server", SoundServer);
+        row("killed, then started again", Killed);
+    }
 }
 
 void tst_NoWrites::runLeavesNothing()
 {
     QFETCH(bool, asRoot);
-    QFETCH(bool, sessionBus);
+    QFETCH(int, setting);
     Account account;
     const QString noAccount = normalAccount(account);
     if (asRoot) {
@@ -465,6 +567,8 @@ void tst_NoWrites::runLeavesNothing()
     } else if (!noAccount.isEmpty()) {
         QSKIP(qPrintable(noAccount));
     }
+    if ((setting & SoundServer) && QStandardPaths::findExecutable("pulseaudio").isEmpty())
+        QSKIP("pulseaudio is missing (scripts/setup.sh test installs it): no sound server");
     const QString folder = m_root + QStringLiteral("/run%1").arg(++m_cases);
     const QString cannotMake = makeFolders(folder, account);
     QVERIFY2(cannotMake.isEmpty(), qPrintable(cannotMake));
@@ -474,20 +578,22 @@ void tst_NoWrites::runLeavesNothing()
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-             "XDG_DATA_HOME", "XDG_STATE_HOME", "QTWEBENGINE_DISABLE_SANDBOX"})
+             "XDG_DATA_HOME", "XDG_STATE_HOME", "QTWEBENGINE_DISABLE_SANDBOX", "PULSE_SERVER",
+             "PULSE_RUNTIME_PATH", "PULSE_CONFIG_PATH", "PULSE_STATE_PATH", "PULSE_COOKIE"})
         environment.remove(name);
     environment.insert("USER", account.name);
     environment.insert("LOGNAME", account.name);
     QLockFile alone(QString::fromLatin1(TmpLock));
     alone.setStaleLockTime(2 * RunTimeout);
     QVERIFY2(alone.tryLock(2 * RunTimeout), "another run of the test holds /tmp");
-    const QMap<QString, quint64> tmpBefore = tmpEntries();
+    const QMap<QString, quint64> tmpBefore = entriesIn("/tmp");
+    const QMap<QString, quint64> rootBefore = entriesIn("/");
 
     // A session bus as a desktop session has one, with its own home and runtime folder: what
     // it and the services it starts keep is the desktop's, not the program's.
     QSet<pid_t> harness;
     std::unique_ptr<QProcess> bus;
-    if (sessionBus) {
+    if (!(setting & NoSessionBus)) {
         QProcessEnvironment busEnvironment = environment;
         for (const char *name : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR"})
             busEnvironment.insert(name, folder + "/bus");
@@ -502,12 +608,75 @@ void tst_NoWrites::runLeavesNothing()
         harness << pid_t(bus->processId());
     }
 
-    environment.insert("HOME", folder + "/home");
-    environment.insert("TMPDIR", folder + "/tmp");
-    environment.insert("XDG_RUNTIME_DIR", folder + "/runtime");
+    const QString home = folder + "/home";
+    const QString temp = folder + (setting & MissingTmpdir ? "/missing" : "/tmp");
+    const QString runtime = folder + "/runtime";
+    environment.insert("HOME", home);
+    environment.insert("TMPDIR", temp);
+    if (setting & NoRuntimeFolder)
+        environment.remove("XDG_RUNTIME_DIR");
+    else
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+
+    // A sound server as a user's desktop runs one: in the user's runtime folder, its own files
+    // (its cookie) in the user's HOME, made before the program starts. Its sink takes what is
+    // played, its monitor is the microphone; its log tells what reached it.
+    std::unique_ptr<QProcess> sound;
+    const QString soundLog = folder + "/sound.log";
+    if (setting & SoundServer) {
+        sound = startAs(account, "pulseaudio",
+            {"--daemonize=no", "--exit-idle-time=-1", "-n", "--load=module-native-protocol-unix",
+                "--load=module-null-sink sink_name=heard",
+                "--load=module-null-source source_name=microphone", "--log-target=file:" + soundLog,
+                "--log-level=info"},
+            environment, home, QProcess::SeparateChannels);
+        QVERIFY2(sound->waitForStarted(Timeout), "pulseaudio does not start");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(runtime + "/pulse/native") || sound->state() == QProcess::NotRunning,
+            Timeout);
+        QVERIFY2(sound->state() == QProcess::Running,
+            qPrintable(
+                "pulseaudio ended: " + QString::fromLocal8Bit(sound->readAllStandardError())));
+        harness << pid_t(sound->processId());
+    }
+    const QStringList homeBefore = entriesBelow(home);
+    const QStringList runtimeBefore = entriesBelow(runtime);
+
     environment.insert(RunVariable, folder);
-    const std::unique_ptr<QProcess> run = startAs(account, QCoreApplication::applicationFilePath(),
-        {"browse"}, environment, folder + "/home");
+    QProcessEnvironment runEnvironment = environment;
+    if (setting & Killed)
+        runEnvironment.insert(KillVariable, "1");
+    std::unique_ptr<QProcess> run = startAs(
+        account, QCoreApplication::applicationFilePath(), {"browse"}, runEnvironment, home);
+    QString output;
+    QStringList killedLeft;
+    if (setting & Killed) {
+        // Killed once its pages have kept their things, as the system kills a program.
+        const bool kept = QTest::qWaitFor(
+            [&] {
+                output += QString::fromLocal8Bit(run->readAll());
+                return output.contains(KeptMark) || run->state() == QProcess::NotRunning;
+            },
+            RunTimeout);
+        if (!kept || run->state() != QProcess::Running) {
+            std::fprintf(stderr, "The run's output:\n%s\n", qPrintable(output));
+            QFAIL("the run to be killed did not get so far (its output is above)");
+        }
+        kill(pid_t(run->processId()), SIGKILL);
+        run->waitForFinished();
+        output += QString::fromLocal8Bit(run->readAll());
+        // Its helpers end once they find it gone; what stays is its folder.
+        QList<pid_t> helpers;
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return (helpers = processesBelow(getpid(), harness)).isEmpty(); }, Timeout),
+            qPrintable("the killed run's helpers go on: " + describeProcesses(helpers)));
+        killedLeft = entriesBelow(temp) + entriesBelow(home);
+        QVERIFY2(
+            !entriesBelow(temp).isEmpty(), "the killed run left no folder: the case shows nothing");
+        run = startAs(
+            account, QCoreApplication::applicationFilePath(), {"start"}, environment, home);
+    }
     const bool ended = run->waitForFinished(RunTimeout);
     if (!ended) {
         run->kill();
@@ -515,41 +684,70 @@ void tst_NoWrites::runLeavesNothing()
     }
     const bool ranThrough
         = ended && run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0;
-    const QString output = QString::fromLocal8Bit(run->readAll());
+    output += QString::fromLocal8Bit(run->readAll());
 
     // Once the run has ended (its application gone, as after Exit) nothing of it goes on: the
-    // engine's helpers end with it, and no bus was started for it. The desktop's bus goes on.
+    // engine's helpers end with it, and no bus was started for it. The desktop's bus and sound
+    // server go on.
     QList<pid_t> processes;
     const bool noneLeft = QTest::qWaitFor(
         [&] { return (processes = processesBelow(getpid(), harness)).isEmpty(); }, Timeout);
     QStringList left;
     if (!noneLeft)
         left << "processes: " + describeProcesses(processes);
-    const QStringList inHome = entriesBelow(folder + "/home");
+    const auto newBelow = [](const QString &place, const QStringList &before) {
+        QStringList made = entriesBelow(place);
+        for (const QString &entry : before)
+            made.removeOne(entry);
+        return made;
+    };
+    const QStringList inHome = newBelow(home, homeBefore);
     if (!inHome.isEmpty())
         left << "in HOME: " + inHome.join(", ");
-    const QStringList inTmpdir = entriesBelow(folder + "/tmp");
+    const QStringList inTmpdir = entriesBelow(temp);
     if (!inTmpdir.isEmpty())
         left << "in TMPDIR: " + inTmpdir.join(", ");
-    const QStringList inTmp
-        = account.groupOfItsOwn ? newTmpEntries(tmpBefore, account) : QStringList();
-    if (!inTmp.isEmpty())
-        left << "in /tmp: " + inTmp.join(", ");
+    const QStringList inRuntime = newBelow(runtime, runtimeBefore);
+    if (!inRuntime.isEmpty())
+        left << "in XDG_RUNTIME_DIR: " + inRuntime.join(", ");
+    const QStringList shared = account.groupOfItsOwn
+        ? newEntries("/tmp", tmpBefore, account) + newEntries("/", rootBefore, account)
+        : QStringList();
+    if (!shared.isEmpty())
+        left << "in /tmp and /: " + shared.join(", ");
+    if (!killedLeft.isEmpty())
+        qInfo("The killed run left %s", qPrintable(killedLeft.join(", ")));
+
+    // The page's sound reached the desktop's server: a stream played into its sink, one recorded
+    // from its monitor, and the page had its microphone.
+    QStringList unheard;
+    if (sound) {
+        QFile log(soundLog);
+        const QByteArray said = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        if (!said.contains("sink-input.c: Created input"))
+            unheard << "nothing played into the sound server";
+        if (!said.contains("source-output.c: Created output"))
+            unheard << "nothing recorded from the sound server";
+        if (!output.contains("The page's sound: Sounded running heard"))
+            unheard << "the page had no microphone";
+    }
 
     // Nothing of a run that left something stays on the machine.
     endProcesses(processes);
-    for (const QString &name : inTmp) {
-        if (!QFile::remove("/tmp/" + name))
-            QDir("/tmp/" + name).removeRecursively();
+    for (const QString &path : shared) {
+        if (!QFile::remove(path))
+            QDir(path).removeRecursively();
     }
-    if (bus) {
-        bus->terminate();
-        if (!bus->waitForFinished(Timeout))
-            bus->kill();
-        // What the bus started for the desktop ends with it.
-        if (!QTest::qWaitFor([&] { return processesBelow(getpid(), {}).isEmpty(); }, Timeout))
-            endProcesses(processesBelow(getpid(), {}));
+    for (QProcess *server : {sound.get(), bus.get()}) {
+        if (!server)
+            continue;
+        server->terminate();
+        if (!server->waitForFinished(Timeout))
+            server->kill();
     }
+    // What the bus started for the desktop ends with it.
+    if (!QTest::qWaitFor([&] { return processesBelow(getpid(), {}).isEmpty(); }, Timeout))
+        endProcesses(processesBelow(getpid(), {}));
 
     QStringList failures;
     if (!ranThrough) {
@@ -559,10 +757,12 @@ void tst_NoWrites::runLeavesNothing()
     }
     if (!left.isEmpty())
         failures << "the run left " + left.join("; ");
+    if (!unheard.isEmpty())
+        failures << "the page's sound: " + unheard.join("; ");
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join("\n")));
     if (!account.groupOfItsOwn)
-        qInfo("/tmp is not checked: a run as %s has no group of its own that tells its entries "
-              "there from other programs'",
+        qInfo("/tmp and / are not checked: a run as %s has no group of its own that tells its "
+              "entries there from other programs'",
             qPrintable(account.name));
 }
 
@@ -573,6 +773,8 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (qEnvironmentVariableIsSet(RunVariable)) {
+        for (const char *place : {"HOME", "TMPDIR"})
+            atStart()[place] = entriesBelow(qEnvironmentVariable(place));
         // The program's own start, with nothing of this test before it.
         host::browser::prepareEngine();
         QApplication app(argc, argv);
