@@ -1,5 +1,6 @@
 #include "host/browser/engine.h"
 
+#include "host/browser/localfiles.h"
 #include "host/browser/pageaccessibility.h"
 
 #include <QAccessibleObject>
@@ -249,6 +250,10 @@ QWebEngineProfile *profile()
         // A page may ask to capture the screen, as it may ask for the camera: the user decides.
         settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
         settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+        // A local page reads no other file, as in desktop browsers; the engine's own switch for
+        // it would refuse the page its own pictures and links too (see LocalFiles).
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+        theProfile->setUrlRequestInterceptor(new LocalFiles(theProfile));
         // Off the record the engine still keeps files in the profile's storage path (its Web SQL
         // databases), by default in the user's data folder: in a folder of the temp folder
         // instead, of this run only. The engine makes it when a page first keeps something, most

@@ -13,6 +13,7 @@
 #include <QSslCertificate>
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
+#include <QWebEngineNewWindowRequest>
 #include <memory>
 
 namespace host::browser {
@@ -147,6 +148,12 @@ WebPage::WebPage(BrowserContext &context, QWidget *owner, NavigationObserver obs
     connect(this, &QWebEnginePage::certificateError, this, &WebPage::onCertificateError);
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
         &WebPage::onFeaturePermissionRequested);
+    // Only for the windows createWindow leaves to it: opened afresh, with no page behind them.
+    connect(this, &QWebEnginePage::newWindowRequested, this,
+        [this](QWebEngineNewWindowRequest &request) {
+            if (QWebEnginePage *page = m_context.pageWindows.openPageWindow())
+                page->load(request.requestedUrl());
+        });
 }
 
 void WebPage::resetForNewDocument()
@@ -178,6 +185,11 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
 
 QWebEnginePage *WebPage::createWindow(WebWindowType)
 {
+    // A local page's window is opened with no way back to the page (as a link with rel=noopener
+    // is): the engine counts the documents of windows as one origin while they are local files,
+    // so the page could read the file its window shows.
+    if (url().scheme() == QLatin1String("file"))
+        return nullptr;
     // Whatever the page asked for (a window, a tab, a background tab, a dialog), the control
     // opened a browser window of its own.
     return m_context.pageWindows.openPageWindow();
