@@ -204,6 +204,10 @@ void prepareEngine()
     // No update checks, field trials, safe-browsing or translate downloads behind the user's
     // back: the program only fetches what it is asked to.
     appendChromiumFlags("--disable-background-networking --disable-component-update");
+    // Each site in renderer processes of its own, its frames in other sites' pages included, as
+    // desktop Chromium runs them: a hostile page or frame cannot reach another site's memory.
+    // Qt WebEngine leaves it off by default.
+    appendChromiumFlags("--site-per-process");
 
     // On Linux Qt WebEngine 6.4 shows a screen reader only an empty document unless this is set;
     // the engine still builds the page's tree only while a reader is listening. A value the user
