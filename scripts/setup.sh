@@ -39,6 +39,9 @@ test_packages=(
     clang-format
     # a self-signed certificate for the page area's certificate test
     openssl
+    # a page's location as desktops have it: Qt Positioning's plug-ins (its GeoClue2 one among
+    # them) and the desktop's location service, which the location test runs on a bus of its own
+    libqt6positioning6-plugins geoclue-2.0
     # the Windows build of the registry reader, run under Wine
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     # sanitizers and fuzzing

@@ -15,6 +15,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWindow>
+#include <QtPlugin>
 #include <cstdio>
 #include <cstdlib>
 #include <dbus/dbus.h>
@@ -24,6 +25,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+
+// Where the engine finds the computer's position (host/browser/positionsource.h).
+Q_IMPORT_PLUGIN(DesktopPositionPlugin)
 
 namespace host::browser {
 

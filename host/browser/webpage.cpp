@@ -7,14 +7,12 @@
 #include <QAuthenticator>
 #include <QDataStream>
 #include <QDateTime>
-#include <QGeoPositionInfoSource>
 #include <QIODevice>
 #include <QLocale>
 #include <QSslCertificate>
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
-#include <memory>
 
 namespace host::browser {
 
@@ -120,14 +118,6 @@ QString certificateProblem(const QWebEngineCertificateError &error)
         break;
     }
     return problems.join(QLatin1Char(' '));
-}
-
-// Whether the system can tell where the computer is, as the engine asks Qt Positioning.
-bool hasPositionSource()
-{
-    const std::unique_ptr<QGeoPositionInfoSource> source(
-        QGeoPositionInfoSource::createDefaultSource(nullptr));
-    return source != nullptr;
 }
 
 } // namespace
@@ -300,11 +290,10 @@ void WebPage::onFeaturePermissionRequested(const QUrl &origin, Feature feature)
 {
     const auto key = qMakePair(origin, int(feature));
     bool granted = false;
-    if (feature == Geolocation && !hasPositionSource()) {
-        // Nothing to allow: with no position source the engine's own error reaches the page
-        // only now and then (Qt 6.4), and the page would wait for good.
-        granted = false;
-    } else if (const auto known = m_permissions.constFind(key); known != m_permissions.constEnd()) {
+    // The location is asked for whether or not the desktop can tell it, as in desktop browsers:
+    // after a Yes the page gets the position or, within a few seconds, that it is unavailable
+    // (DesktopPositionSource); a refusal the user did not make would tell the page otherwise.
+    if (const auto known = m_permissions.constFind(key); known != m_permissions.constEnd()) {
         granted = *known;
     } else {
         const QString site = origin.toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);

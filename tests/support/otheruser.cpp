@@ -110,7 +110,9 @@ Run runCase(const Account &account, const QString &function, const QProcessEnvir
                 QStringLiteral("--regid=%1").arg(account.gid), "--clear-groups", "--", program,
                 function});
     }
-    const bool ended = process.waitForFinished(timeout);
+    // The test's own services (a bus's, say) go on answering meanwhile.
+    const bool ended = process.state() != QProcess::NotRunning
+        && QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, timeout);
     if (!ended) {
         process.kill();
         process.waitForFinished();

@@ -34,7 +34,7 @@ struct Run
 
 // Runs this test's program as the account with only that test function, in a HOME, TMPDIR and
 // runtime folder of its own (gone again afterwards), with CaseVariable set, the environment
-// given added, and waits up to timeout for it to end.
+// given added, and waits up to timeout for it to end, the event loop turning meanwhile.
 Run runCase(const Account &account, const QString &function,
     const QProcessEnvironment &environment = {}, int timeout = 180000);
 
