@@ -104,7 +104,7 @@ void SitesCase::framesOfOtherSitesRunApart()
                        "let loaded = 0; for (const f of document.querySelectorAll('iframe'))"
                        " f.onload = () => { if (++loaded == 2) document.title = 'Main'; };"
                        "function ping(i) { return new Promise(done => {"
-                       " const t = setTimeout(() => done('silent'), 3000);"
+                       " const t = setTimeout(() => done('silent'), 5000);"
                        " addEventListener('message', function answer(e) {"
                        "  if (e.source !== frames[i]) return; clearTimeout(t);"
                        "  removeEventListener('message', answer); done(e.data); });"
@@ -137,17 +137,23 @@ void SitesCase::framesOfOtherSitesRunApart()
             renderers << pid;
     }
     QVERIFY2(renderers.contains(page), qPrintable(QString::number(page)));
-    QHash<QString, pid_t> held {{"127.0.0.1", page}, {"localhost", page}, {"a.localhost", page}};
+    // A frame that never goes silent is in the page's renderer; one that goes silent with two
+    // renderers was only slow to answer, and tells nothing.
+    QHash<QString, pid_t> held {{"localhost", page}, {"a.localhost", page}};
     for (const pid_t renderer : std::as_const(renderers)) {
         if (renderer == page)
             continue;
         QCOMPARE(kill(renderer, SIGSTOP), 0);
         const QStringList answers = answering().split(' ');
         QCOMPARE(kill(renderer, SIGCONT), 0);
-        if (answers.value(0) == "silent")
-            held["localhost"] = renderer;
-        if (answers.value(1) == "silent")
-            held["a.localhost"] = renderer;
+        for (const int frame : {0, 1}) {
+            const QString host = frame == 0 ? "localhost" : "a.localhost";
+            if (answers.value(frame) != "silent")
+                continue;
+            QVERIFY2(held[host] == page,
+                qPrintable(host + " went silent with two renderers: the machine is too slow"));
+            held[host] = renderer;
+        }
     }
     qint64 memory = pssAnon(getpid());
     for (const pid_t pid : processesBelow(getpid()))
