@@ -47,6 +47,9 @@ check_packages=(
     clang-format
     # a self-signed certificate for the page area's certificate test
     openssl
+    # a page's location as desktops have it: Qt Positioning's plug-ins (its GeoClue2 one among
+    # them) and the desktop's location service, which the location test runs on a bus of its own
+    libqt6positioning6-plugins geoclue-2.0
 )
 test_packages=(
     # the Wayland session of the Wayland tests: weston's headless compositor and its tools

@@ -1,5 +1,6 @@
 #include "host/browser/engine.h"
 
+#include "host/browser/localfiles.h"
 #include "host/browser/pageaccessibility.h"
 #include "host/browser/runfolders.h"
 
@@ -16,6 +17,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWindow>
+#include <QtPlugin>
 #include <cstdio>
 #include <cstdlib>
 #include <dbus/dbus.h>
@@ -25,6 +27,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+
+// Where the engine finds the computer's position (host/browser/positionsource.h).
+Q_IMPORT_PLUGIN(DesktopPositionPlugin)
 
 namespace host::browser {
 
@@ -305,6 +310,10 @@ void prepareEngine()
     // No update checks, field trials, safe-browsing or translate downloads behind the user's
     // back: the program only fetches what it is asked to.
     appendChromiumFlags("--disable-background-networking --disable-component-update");
+    // Each site in renderer processes of its own, its frames in other sites' pages included, as
+    // desktop Chromium runs them: a hostile page or frame cannot reach another site's memory.
+    // Qt WebEngine leaves it off by default.
+    appendChromiumFlags("--site-per-process");
 
     // On Linux Qt WebEngine 6.4 shows a screen reader only an empty document unless this is set;
     // the engine still builds the page's tree only while a reader is listening. A value the user
@@ -358,6 +367,10 @@ QWebEngineProfile *profile()
         // A page may ask to capture the screen, as it may ask for the camera: the user decides.
         settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
         settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+        // A local page reads no other file, as in desktop browsers; the engine's own switch for
+        // it would refuse the page its own pictures and links too (see LocalFiles).
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+        theProfile->setUrlRequestInterceptor(new LocalFiles(theProfile));
         // Off the record the engine still keeps files in the profile's storage path (its Web SQL
         // databases), by default in the user's data folder: in the run's own folder of the temp
         // folder instead. The engine makes it when a page first keeps something, most runs never.

@@ -8,12 +8,11 @@
 #include <QAuthenticator>
 #include <QDataStream>
 #include <QDateTime>
-#include <QGeoPositionInfoSource>
 #include <QIODevice>
 #include <QSslCertificate>
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
-#include <memory>
+#include <QWebEngineNewWindowRequest>
 
 namespace host::browser {
 
@@ -90,14 +89,6 @@ CertificateFacts factsOf(const QWebEngineCertificateError &error)
     return facts;
 }
 
-// Whether the system can tell where the computer is, as the engine asks Qt Positioning.
-bool hasPositionSource()
-{
-    const std::unique_ptr<QGeoPositionInfoSource> source(
-        QGeoPositionInfoSource::createDefaultSource(nullptr));
-    return source != nullptr;
-}
-
 } // namespace
 
 WebPage::WebPage(BrowserContext &context, QWidget *owner)
@@ -115,6 +106,12 @@ WebPage::WebPage(BrowserContext &context, QWidget *owner)
     connect(this, &QWebEnginePage::certificateError, this, &WebPage::onCertificateError);
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
         &WebPage::onFeaturePermissionRequested);
+    // Only for the windows createWindow leaves to it: opened afresh, with no page behind them.
+    connect(this, &QWebEnginePage::newWindowRequested, this,
+        [this](QWebEngineNewWindowRequest &request) {
+            if (QWebEnginePage *page = m_context.pageWindows.openPageWindow())
+                page->load(request.requestedUrl());
+        });
 }
 
 void WebPage::resetForNewDocument()
@@ -156,6 +153,11 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
 
 QWebEnginePage *WebPage::createWindow(WebWindowType)
 {
+    // A local page's window is opened with no way back to the page (as a link with rel=noopener
+    // is): the engine counts the documents of windows as one origin while they are local files,
+    // so the page could read the file its window shows.
+    if (url().scheme() == QLatin1String("file"))
+        return nullptr;
     // Whatever the page asked for (a window, a tab, a background tab, a dialog), the control
     // opened a browser window of its own.
     return m_context.pageWindows.openPageWindow();
@@ -267,11 +269,10 @@ void WebPage::onFeaturePermissionRequested(const QUrl &origin, Feature feature)
 {
     const auto key = qMakePair(origin, int(feature));
     bool granted = false;
-    if (feature == Geolocation && !hasPositionSource()) {
-        // Nothing to allow: with no position source the engine's own error reaches the page
-        // only now and then (Qt 6.4), and the page would wait for good.
-        granted = false;
-    } else if (const auto known = m_permissions.constFind(key); known != m_permissions.constEnd()) {
+    // The location is asked for whether or not the desktop can tell it, as in desktop browsers:
+    // after a Yes the page gets the position or, within a few seconds, that it is unavailable
+    // (DesktopPositionSource); a refusal the user did not make would tell the page otherwise.
+    if (const auto known = m_permissions.constFind(key); known != m_permissions.constEnd()) {
         granted = *known;
     } else {
         const QString site = origin.toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);

@@ -1211,20 +1211,24 @@ void tst_PageArea::mouseLockAsks()
                 .arg(site)});
 }
 
-// With no way to tell where the computer is, a page asking for it gets its answer at once; the
-// user is not asked to allow what cannot be had.
+// Where the desktop cannot tell where the computer is (no system bus for its location service:
+// the test's address names none), the user is asked all the same, as in desktop browsers, and
+// after a Yes the page learns within a few seconds that the position is unavailable: it is not
+// told that the user said no.
 void tst_PageArea::locationWithNoPositionSource()
 {
-    if (std::unique_ptr<QGeoPositionInfoSource>(
-            QGeoPositionInfoSource::createDefaultSource(nullptr)))
-        QSKIP("this machine can tell its position");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket");
+    const auto restore = qScopeGuard([] { qunsetenv("DBUS_SYSTEM_BUS_ADDRESS"); });
     m_server.setPage("/asks.html", "Asks", "<p>asks</p>");
     load("/asks.html", "Asks");
     m_dialogs->yesNoAnswers.push_back(true);
     js("navigator.geolocation.getCurrentPosition(() => document.title = 'got', "
        "e => document.title = 'error ' + e.code)");
-    QTRY_VERIFY_WITH_TIMEOUT(title().startsWith("error "), Timeout);
-    QVERIFY2(m_dialogs->asked.isEmpty(), qPrintable(m_dialogs->asked.join(" / ")));
+    QTRY_COMPARE_WITH_TIMEOUT(title(), QString("error 2"), Timeout);
+    const QString site = QStringLiteral("http://127.0.0.1:%1").arg(m_server.port());
+    QCOMPARE(m_dialogs->asked,
+        QStringList {
+            QStringLiteral("yesno %1|%1 wants to know your location. Allow it?").arg(site)});
 }
 
 // A page writes to the clipboard from the user's click, as in browsers; it does not read it.
