@@ -18,6 +18,8 @@ run_packages=(
     libqt6webenginecore6-bin qt6-qpa-plugins fonts-dejavu-core fonts-liberation
     # a Wayland session's own platform, rather than X11 through XWayland
     qt6-wayland
+    # printing: a page goes to a printer as a job of the print system (libcups)
+    libcups2-dev
 )
 test_packages=(
     # the desktop of the window and end-to-end tests and of the benchmarks: a headless display
@@ -39,6 +41,9 @@ test_packages=(
     clang-format
     # a self-signed certificate for the page area's certificate test
     openssl
+    # the printing test's print system: a print server of its own with a PDF printer, and the
+    # reader of what it printed
+    cups printer-driver-cups-pdf poppler-utils
     # the Windows build of the registry reader, run under Wine
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     # sanitizers and fuzzing

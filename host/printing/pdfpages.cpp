@@ -1,0 +1,420 @@
+#include "host/printing/pdfpages.h"
+
+#include <QHash>
+#include <QSet>
+#include <utility>
+
+namespace host::printing {
+
+namespace {
+
+// A PDF object as far as the page tree needs it: its kind, where its text lies in the file,
+// and for a dictionary its entries, for an array its items, for a reference its number.
+struct Value
+{
+    enum class Kind { Other, Name, Number, Array, Dictionary, Reference };
+    Kind kind = Kind::Other;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    QByteArray name; // Name
+    int number = 0; // Number (whole numbers only), Reference
+    std::vector<std::pair<QByteArray, Value>> entries; // Dictionary
+    std::vector<Value> items; // Array
+
+    const Value *find(const QByteArray &key) const
+    {
+        for (const auto &entry : entries)
+            if (entry.first == key)
+                return &entry.second;
+        return nullptr;
+    }
+};
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+bool isDelimiter(char c)
+{
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{'
+        || c == '}' || c == '/' || c == '%';
+}
+
+// Reads PDF syntax from a position of the file on; every read fails softly (false or an
+// Other value at the end), as a damaged file must not take the program down.
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &pdf)
+        : m_pdf(pdf)
+    { }
+
+    qsizetype pos = 0;
+    bool failed = false;
+
+    void skipSpace()
+    {
+        while (pos < m_pdf.size()) {
+            const char c = m_pdf.at(pos);
+            if (c == '%') {
+                while (pos < m_pdf.size() && m_pdf.at(pos) != '\n' && m_pdf.at(pos) != '\r')
+                    ++pos;
+            } else if (isSpace(c)) {
+                ++pos;
+            } else {
+                break;
+            }
+        }
+    }
+
+    // A run of regular characters: a number or a keyword.
+    QByteArray word()
+    {
+        skipSpace();
+        const qsizetype begin = pos;
+        while (pos < m_pdf.size() && !isSpace(m_pdf.at(pos)) && !isDelimiter(m_pdf.at(pos)))
+            ++pos;
+        return m_pdf.mid(begin, pos - begin);
+    }
+
+    bool keyword(const char *expected)
+    {
+        const qsizetype at = pos;
+        if (word() == expected)
+            return true;
+        pos = at;
+        return false;
+    }
+
+    Value value(int depth = 0)
+    {
+        Value v;
+        skipSpace();
+        v.begin = pos;
+        if (depth > 64 || pos >= m_pdf.size()) {
+            failed = true;
+            return v;
+        }
+        const char c = m_pdf.at(pos);
+        if (c == '<' && pos + 1 < m_pdf.size() && m_pdf.at(pos + 1) == '<') {
+            v.kind = Value::Kind::Dictionary;
+            pos += 2;
+            for (;;) {
+                skipSpace();
+                if (pos + 1 < m_pdf.size() && m_pdf.at(pos) == '>' && m_pdf.at(pos + 1) == '>') {
+                    pos += 2;
+                    break;
+                }
+                const Value key = value(depth + 1);
+                if (failed || key.kind != Value::Kind::Name) {
+                    failed = true;
+                    return v;
+                }
+                Value item = value(depth + 1);
+                if (failed)
+                    return v;
+                v.entries.emplace_back(key.name, std::move(item));
+            }
+        } else if (c == '[') {
+            v.kind = Value::Kind::Array;
+            ++pos;
+            for (;;) {
+                skipSpace();
+                if (pos < m_pdf.size() && m_pdf.at(pos) == ']') {
+                    ++pos;
+                    break;
+                }
+                v.items.push_back(value(depth + 1));
+                if (failed)
+                    return v;
+            }
+        } else if (c == '(') {
+            int open = 0;
+            for (; pos < m_pdf.size(); ++pos) {
+                const char s = m_pdf.at(pos);
+                if (s == '\\')
+                    ++pos;
+                else if (s == '(')
+                    ++open;
+                else if (s == ')' && --open == 0)
+                    break;
+            }
+            if (pos >= m_pdf.size())
+                failed = true;
+            ++pos;
+        } else if (c == '<') {
+            pos = m_pdf.indexOf('>', pos);
+            if (pos < 0) {
+                failed = true;
+                pos = m_pdf.size();
+            } else {
+                ++pos;
+            }
+        } else if (c == '/') {
+            v.kind = Value::Kind::Name;
+            ++pos;
+            while (pos < m_pdf.size() && !isSpace(m_pdf.at(pos)) && !isDelimiter(m_pdf.at(pos)))
+                ++pos;
+            v.name = m_pdf.mid(v.begin + 1, pos - v.begin - 1);
+        } else if (isDelimiter(c)) {
+            failed = true;
+            return v;
+        } else {
+            bool whole = false;
+            const int number = word().toInt(&whole);
+            if (whole) {
+                v.kind = Value::Kind::Number;
+                v.number = number;
+                // "12 0 R" is a reference to object 12.
+                const qsizetype after = pos;
+                bool generation = false;
+                word().toInt(&generation);
+                if (generation && keyword("R")) {
+                    v.kind = Value::Kind::Reference;
+                } else {
+                    pos = after;
+                }
+            }
+        }
+        v.end = pos;
+        return v;
+    }
+
+private:
+    const QByteArray &m_pdf;
+};
+
+class Document
+{
+public:
+    explicit Document(const QByteArray &pdf)
+        : m_pdf(pdf)
+    { }
+
+    // The cross-reference sections from the last one back, each entry kept from the newest.
+    bool readCrossReferences()
+    {
+        const qsizetype start = m_pdf.lastIndexOf("startxref");
+        if (start < 0)
+            return false;
+        Reader reader(m_pdf);
+        reader.pos = start + 9;
+        bool ok = false;
+        qint64 at = reader.word().toLongLong(&ok);
+        if (!ok)
+            return false;
+        xref = at;
+        QSet<qint64> seen;
+        while (at >= 0) {
+            if (seen.contains(at))
+                return false;
+            seen.insert(at);
+            if (!readSection(at))
+                return false;
+        }
+        return m_trailer.kind == Value::Kind::Dictionary;
+    }
+
+    // The object with that number, read where the cross-references put it.
+    Value object(int number, Reader &reader) const
+    {
+        const auto at = m_offsets.constFind(number);
+        if (at == m_offsets.constEnd() || *at < 0 || *at >= m_pdf.size())
+            return {};
+        reader.pos = *at;
+        bool ok = false;
+        if (reader.word().toInt(&ok) != number || !ok)
+            return {};
+        reader.word();
+        if (!reader.keyword("obj"))
+            return {};
+        return reader.value();
+    }
+
+    // A value, or the object a reference leads to.
+    Value resolve(const Value &value, Reader &reader) const
+    {
+        if (value.kind != Value::Kind::Reference)
+            return value;
+        return object(value.number, reader);
+    }
+
+    QByteArray text(const Value &value) const
+    {
+        return m_pdf.mid(value.begin, value.end - value.begin);
+    }
+
+    const Value &trailer() const { return m_trailer; }
+    qint64 xref = 0;
+
+private:
+    // The section at at, and at then where the one before it starts (-1: none).
+    bool readSection(qint64 &at)
+    {
+        Reader reader(m_pdf);
+        reader.pos = at;
+        if (!reader.keyword("xref"))
+            return false;
+        for (;;) {
+            const qsizetype line = reader.pos;
+            bool ok = false;
+            const int first = reader.word().toInt(&ok);
+            if (!ok) {
+                reader.pos = line;
+                break;
+            }
+            const int count = reader.word().toInt(&ok);
+            if (!ok || count < 0)
+                return false;
+            for (int i = 0; i < count; ++i) {
+                bool offsetOk = false;
+                const qint64 offset = reader.word().toLongLong(&offsetOk);
+                reader.word();
+                const QByteArray kind = reader.word();
+                if (!offsetOk || (kind != "n" && kind != "f"))
+                    return false;
+                if (kind == "n" && !m_offsets.contains(first + i))
+                    m_offsets.insert(first + i, offset);
+            }
+        }
+        if (!reader.keyword("trailer"))
+            return false;
+        const Value trailer = reader.value();
+        if (reader.failed || trailer.kind != Value::Kind::Dictionary)
+            return false;
+        if (m_trailer.kind != Value::Kind::Dictionary)
+            m_trailer = trailer;
+        const Value *previous = trailer.find("Prev");
+        at = previous && previous->kind == Value::Kind::Number ? previous->number : -1;
+        return true;
+    }
+
+    const QByteArray &m_pdf;
+    QHash<int, qint64> m_offsets;
+    Value m_trailer;
+};
+
+// What a page takes from the nodes above it in the tree when it has none of its own.
+const QByteArray Inheritable[] = {"Resources", "MediaBox", "CropBox", "Rotate"};
+
+} // namespace
+
+std::optional<PdfPages> PdfPages::read(const QByteArray &pdf)
+{
+    if (!pdf.startsWith("%PDF-"))
+        return std::nullopt;
+    Document document(pdf);
+    if (!document.readCrossReferences())
+        return std::nullopt;
+    Reader reader(pdf);
+    const Value *size = document.trailer().find("Size");
+    const Value *root = document.trailer().find("Root");
+    if (!size || size->kind != Value::Kind::Number || !root)
+        return std::nullopt;
+    const Value catalog = document.resolve(*root, reader);
+    const Value *tree = catalog.find("Pages");
+    if (catalog.kind != Value::Kind::Dictionary || !tree)
+        return std::nullopt;
+
+    PdfPages pages;
+    pages.m_pdf = pdf;
+    pages.m_xref = document.xref;
+    pages.m_size = size->number;
+    for (const auto &[key, value] : catalog.entries)
+        if (key != "Pages")
+            pages.m_catalog += '/' + key + ' ' + document.text(value) + '\n';
+    for (const char *key : {"Info", "ID"})
+        if (const Value *value = document.trailer().find(key))
+            pages.m_trailer += '/' + QByteArray(key) + ' ' + document.text(*value) + '\n';
+
+    // The tree's leaves in order, each node met once at most: a loop in a damaged file ends.
+    struct Node
+    {
+        Value reference;
+        QHash<QByteArray, QByteArray> inherited;
+    };
+    std::vector<Node> stack {{*tree, {}}};
+    QSet<int> met;
+    while (!stack.empty()) {
+        Node node = std::move(stack.back());
+        stack.pop_back();
+        if (node.reference.kind == Value::Kind::Reference) {
+            if (met.contains(node.reference.number))
+                return std::nullopt;
+            met.insert(node.reference.number);
+        }
+        const Value dictionary = document.resolve(node.reference, reader);
+        if (dictionary.kind != Value::Kind::Dictionary)
+            return std::nullopt;
+        const Value *type = dictionary.find("Type");
+        const QByteArray kind = type  ? type->name
+            : dictionary.find("Kids") ? QByteArray("Pages")
+                                      : QByteArray("Page");
+        for (const QByteArray &key : Inheritable)
+            if (const Value *value = dictionary.find(key))
+                node.inherited.insert(key, document.text(*value));
+        if (kind == "Page") {
+            QByteArray entries;
+            for (const auto &[key, value] : dictionary.entries)
+                if (key != "Parent")
+                    entries += '/' + key + ' ' + document.text(value) + '\n';
+            for (const QByteArray &key : Inheritable)
+                if (!dictionary.find(key) && node.inherited.contains(key))
+                    entries += '/' + key + ' ' + node.inherited.value(key) + '\n';
+            pages.m_pages.push_back(entries);
+        } else if (kind == "Pages") {
+            const Value *kids = dictionary.find("Kids");
+            const Value list = kids ? document.resolve(*kids, reader) : Value();
+            if (list.kind != Value::Kind::Array)
+                return std::nullopt;
+            for (auto kid = list.items.rbegin(); kid != list.items.rend(); ++kid)
+                stack.push_back({*kid, node.inherited});
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (pages.m_pages.empty())
+        return std::nullopt;
+    return pages;
+}
+
+QByteArray PdfPages::compose(const std::vector<int> &order) const
+{
+    QByteArray out = m_pdf;
+    if (!out.endsWith('\n'))
+        out += '\n';
+    std::vector<qsizetype> offsets;
+    const int tree = m_size;
+    const int catalog = m_size + 1;
+    const auto begin = [&](int number) {
+        offsets.push_back(out.size());
+        out += QByteArray::number(number) + " 0 obj\n";
+    };
+
+    QByteArray kids;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        kids += QByteArray::number(m_size + 2 + int(i)) + " 0 R ";
+    begin(tree);
+    out += "<</Type /Pages\n/Count " + QByteArray::number(qsizetype(order.size())) + "\n/Kids ["
+        + kids.trimmed() + "]>>\nendobj\n";
+    begin(catalog);
+    out += "<<" + m_catalog + "/Pages " + QByteArray::number(tree) + " 0 R>>\nendobj\n";
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        begin(m_size + 2 + int(i));
+        out += "<<" + m_pages.at(order.at(i)) + "/Parent " + QByteArray::number(tree)
+            + " 0 R>>\nendobj\n";
+    }
+
+    const qsizetype xref = out.size();
+    out += "xref\n" + QByteArray::number(m_size) + ' '
+        + QByteArray::number(qsizetype(offsets.size())) + '\n';
+    for (const qsizetype offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<</Size " + QByteArray::number(m_size + qsizetype(offsets.size())) + "\n/Root "
+        + QByteArray::number(catalog) + " 0 R\n" + m_trailer + "/Prev " + QByteArray::number(m_xref)
+        + ">>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+} // namespace host::printing
