@@ -204,7 +204,6 @@ public:
         qint64 at = reader.word().toLongLong(&ok);
         if (!ok)
             return false;
-        xref = at;
         QSet<qint64> seen;
         while (at >= 0) {
             if (seen.contains(at))
@@ -246,7 +245,7 @@ public:
     }
 
     const Value &trailer() const { return m_trailer; }
-    qint64 xref = 0;
+    const QHash<int, qint64> &offsets() const { return m_offsets; }
 
 private:
     // The section at at, and at then where the one before it starts (-1: none).
@@ -298,6 +297,17 @@ private:
 // What a page takes from the nodes above it in the tree when it has none of its own.
 const QByteArray Inheritable[] = {"Resources", "MediaBox", "CropBox", "Rotate"};
 
+// Every reference in a value, in the order they stand.
+void referencesIn(const Value &value, std::vector<const Value *> &found)
+{
+    if (value.kind == Value::Kind::Reference)
+        found.push_back(&value);
+    for (const auto &entry : value.entries)
+        referencesIn(entry.second, found);
+    for (const Value &item : value.items)
+        referencesIn(item, found);
+}
+
 } // namespace
 
 std::optional<PdfPages> PdfPages::read(const QByteArray &pdf)
@@ -319,31 +329,29 @@ std::optional<PdfPages> PdfPages::read(const QByteArray &pdf)
 
     PdfPages pages;
     pages.m_pdf = pdf;
-    pages.m_xref = document.xref;
+    pages.m_offsets = document.offsets();
     pages.m_size = size->number;
     for (const auto &[key, value] : catalog.entries)
         if (key != "Pages")
-            pages.m_catalog += '/' + key + ' ' + document.text(value) + '\n';
+            pages.m_catalog.push_back({key, value.begin});
     for (const char *key : {"Info", "ID"})
         if (const Value *value = document.trailer().find(key))
-            pages.m_trailer += '/' + QByteArray(key) + ' ' + document.text(*value) + '\n';
+            pages.m_trailer.push_back({key, value->begin});
 
     // The tree's leaves in order, each node met once at most: a loop in a damaged file ends.
     struct Node
     {
         Value reference;
-        QHash<QByteArray, QByteArray> inherited;
+        QHash<QByteArray, qsizetype> inherited;
     };
     std::vector<Node> stack {{*tree, {}}};
     QSet<int> met;
     while (!stack.empty()) {
         Node node = std::move(stack.back());
         stack.pop_back();
-        if (node.reference.kind == Value::Kind::Reference) {
-            if (met.contains(node.reference.number))
-                return std::nullopt;
-            met.insert(node.reference.number);
-        }
+        if (node.reference.kind != Value::Kind::Reference || met.contains(node.reference.number))
+            return std::nullopt;
+        met.insert(node.reference.number);
         const Value dictionary = document.resolve(node.reference, reader);
         if (dictionary.kind != Value::Kind::Dictionary)
             return std::nullopt;
@@ -353,17 +361,19 @@ std::optional<PdfPages> PdfPages::read(const QByteArray &pdf)
                                       : QByteArray("Page");
         for (const QByteArray &key : Inheritable)
             if (const Value *value = dictionary.find(key))
-                node.inherited.insert(key, document.text(*value));
+                node.inherited.insert(key, value->begin);
         if (kind == "Page") {
-            QByteArray entries;
+            std::vector<Entry> entries;
             for (const auto &[key, value] : dictionary.entries)
                 if (key != "Parent")
-                    entries += '/' + key + ' ' + document.text(value) + '\n';
+                    entries.push_back({key, value.begin});
             for (const QByteArray &key : Inheritable)
                 if (!dictionary.find(key) && node.inherited.contains(key))
-                    entries += '/' + key + ' ' + node.inherited.value(key) + '\n';
-            pages.m_pages.push_back(entries);
+                    entries.push_back({key, node.inherited.value(key)});
+            pages.m_pageObjects.push_back(node.reference.number);
+            pages.m_pages.push_back(std::move(entries));
         } else if (kind == "Pages") {
+            pages.m_tree.insert(node.reference.number);
             const Value *kids = dictionary.find("Kids");
             const Value list = kids ? document.resolve(*kids, reader) : Value();
             if (list.kind != Value::Kind::Array)
@@ -381,39 +391,147 @@ std::optional<PdfPages> PdfPages::read(const QByteArray &pdf)
 
 QByteArray PdfPages::compose(const std::vector<int> &order) const
 {
-    QByteArray out = m_pdf;
-    if (!out.endsWith('\n'))
-        out += '\n';
-    std::vector<qsizetype> offsets;
     const int tree = m_size;
     const int catalog = m_size + 1;
-    const auto begin = [&](int number) {
-        offsets.push_back(out.size());
-        out += QByteArray::number(number) + " 0 obj\n";
+    const auto pageNumber = [&](std::size_t i) {
+        return m_size + 2 + int(i);
+    };
+    // A reference to a page of the document leads to its first copy, or to nothing when it is
+    // left out (a link to it, say); one to the old tree to nothing.
+    QHash<int, QByteArray> replaced;
+    for (const int object : m_tree)
+        replaced.insert(object, "null");
+    for (const int object : m_pageObjects)
+        replaced.insert(object, "null");
+    for (std::size_t i = order.size(); i-- > 0;)
+        replaced.insert(m_pageObjects.at(order.at(i)), QByteArray::number(pageNumber(i)) + " 0 R");
+
+    std::vector<int> wanted; // the document's objects the new one takes, as they are met
+    QSet<int> taken;
+    Reader reader(m_pdf);
+    bool failed = false;
+    // The text of the value at, its references as the new document has them.
+    const auto valueAt = [&](qsizetype at, Value *parsed = nullptr) {
+        reader.pos = at;
+        Value value = reader.value();
+        if (reader.failed) {
+            failed = true;
+            return QByteArray();
+        }
+        std::vector<const Value *> references;
+        referencesIn(value, references);
+        QByteArray text;
+        qsizetype from = value.begin;
+        for (const Value *reference : references) {
+            text += m_pdf.mid(from, reference->begin - from);
+            from = reference->end;
+            const auto to = replaced.constFind(reference->number);
+            if (to != replaced.constEnd()) {
+                text += *to;
+                continue;
+            }
+            text += m_pdf.mid(reference->begin, reference->end - reference->begin);
+            if (!taken.contains(reference->number)) {
+                taken.insert(reference->number);
+                wanted.push_back(reference->number);
+            }
+        }
+        text += m_pdf.mid(from, value.end - from);
+        if (parsed)
+            *parsed = std::move(value);
+        return text;
+    };
+    const auto entries = [&](const std::vector<Entry> &list) {
+        QByteArray text;
+        for (const Entry &entry : list)
+            text += '/' + entry.key + ' ' + valueAt(entry.at) + '\n';
+        return text;
     };
 
+    QByteArray out = m_pdf.left(m_pdf.indexOf('\n') + 1) + "%\xe2\xe3\xcf\xd3\n";
+    QHash<int, qsizetype> offsets;
+    const auto object = [&](int number, const QByteArray &text) {
+        offsets.insert(number, out.size());
+        out += QByteArray::number(number) + " 0 obj\n" + text + "\nendobj\n";
+    };
     QByteArray kids;
     for (std::size_t i = 0; i < order.size(); ++i)
-        kids += QByteArray::number(m_size + 2 + int(i)) + " 0 R ";
-    begin(tree);
-    out += "<</Type /Pages\n/Count " + QByteArray::number(qsizetype(order.size())) + "\n/Kids ["
-        + kids.trimmed() + "]>>\nendobj\n";
-    begin(catalog);
-    out += "<<" + m_catalog + "/Pages " + QByteArray::number(tree) + " 0 R>>\nendobj\n";
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        begin(m_size + 2 + int(i));
-        out += "<<" + m_pages.at(order.at(i)) + "/Parent " + QByteArray::number(tree)
-            + " 0 R>>\nendobj\n";
-    }
+        kids += QByteArray::number(pageNumber(i)) + " 0 R ";
+    object(tree,
+        "<</Type /Pages\n/Count " + QByteArray::number(qsizetype(order.size())) + "\n/Kids ["
+            + kids.trimmed() + "]>>");
+    object(catalog, "<<" + entries(m_catalog) + "/Pages " + QByteArray::number(tree) + " 0 R>>");
+    for (std::size_t i = 0; i < order.size(); ++i)
+        object(pageNumber(i),
+            "<<" + entries(m_pages.at(order.at(i))) + "/Parent " + QByteArray::number(tree)
+                + " 0 R>>");
+    const QByteArray trailer = entries(m_trailer);
 
+    // The objects those lead to, and the ones these lead to in turn; a stream as it is.
+    for (std::size_t next = 0; next < wanted.size() && !failed; ++next) {
+        const int number = wanted.at(next);
+        const auto at = m_offsets.constFind(number);
+        if (at == m_offsets.constEnd())
+            return QByteArray();
+        reader.pos = *at;
+        bool ok = false;
+        if (reader.word().toInt(&ok) != number || !ok)
+            return QByteArray();
+        reader.word();
+        if (!reader.keyword("obj"))
+            return QByteArray();
+        Value value;
+        QByteArray text = valueAt(reader.pos, &value);
+        reader.pos = value.end;
+        if (reader.keyword("stream")) {
+            const Value *length = value.find("Length");
+            qsizetype data = reader.pos;
+            if (m_pdf.mid(data, 2) == "\r\n")
+                data += 2;
+            else if (m_pdf.mid(data, 1) == "\n")
+                data += 1;
+            qsizetype end = -1;
+            if (length && length->kind == Value::Kind::Number) {
+                end = data + length->number;
+            } else if (length && length->kind == Value::Kind::Reference) {
+                Reader lengthReader(m_pdf);
+                const auto where = m_offsets.constFind(length->number);
+                if (where != m_offsets.constEnd()) {
+                    lengthReader.pos = *where;
+                    lengthReader.word();
+                    lengthReader.word();
+                    if (lengthReader.keyword("obj")) {
+                        const Value resolved = lengthReader.value();
+                        if (resolved.kind == Value::Kind::Number)
+                            end = data + resolved.number;
+                    }
+                }
+            }
+            reader.pos = end;
+            if (end < data || end > m_pdf.size() || !reader.keyword("endstream"))
+                end = m_pdf.indexOf("endstream", data);
+            if (end < 0)
+                return QByteArray();
+            text += "\nstream\n" + m_pdf.mid(data, end - data) + "\nendstream";
+        }
+        object(number, text);
+    }
+    if (failed)
+        return QByteArray();
+
+    int size = pageNumber(order.size());
+    for (const int number : wanted)
+        size = qMax(size, number + 1);
     const qsizetype xref = out.size();
-    out += "xref\n" + QByteArray::number(m_size) + ' '
-        + QByteArray::number(qsizetype(offsets.size())) + '\n';
-    for (const qsizetype offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<</Size " + QByteArray::number(m_size + qsizetype(offsets.size())) + "\n/Root "
-        + QByteArray::number(catalog) + " 0 R\n" + m_trailer + "/Prev " + QByteArray::number(m_xref)
-        + ">>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    out += "xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n";
+    for (int number = 1; number < size; ++number) {
+        const auto at = offsets.constFind(number);
+        out += at == offsets.constEnd()
+            ? QByteArray("0000000000 00000 f \n")
+            : QByteArray::number(*at).rightJustified(10, '0') + " 00000 n \n";
+    }
+    out += "trailer\n<</Size " + QByteArray::number(size) + "\n/Root " + QByteArray::number(catalog)
+        + " 0 R\n" + trailer + ">>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return out;
 }
 

@@ -72,6 +72,9 @@ QString printOut(const PrintJob &job, const QString &title, const QByteArray &pd
     std::vector<int> whole(std::size_t(document->count()));
     std::iota(whole.begin(), whole.end(), 0);
     const QByteArray out = order == whole ? pdf : document->compose(order);
+    if (out.isEmpty())
+        return QCoreApplication::translate(
+            "Printing", "The page could not be made ready for printing.");
     return job.toFile() ? toFile(job.fileName, out) : toPrinter(job, title, out);
 }
 

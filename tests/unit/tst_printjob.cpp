@@ -209,48 +209,54 @@ void tst_PrintJob::readsPages()
 void tst_PrintJob::composes_data()
 {
     QTest::addColumn<QList<int>>("order");
-    QTest::newRow("one page") << QList<int> {1};
-    QTest::newRow("reversed") << QList<int> {2, 1, 0};
-    QTest::newRow("copies") << QList<int> {0, 0, 1, 1, 2, 2};
+    QTest::newRow("the second page") << QList<int> {1};
+    QTest::newRow("the first page") << QList<int> {0};
+    QTest::newRow("reversed") << QList<int> {1, 0};
+    QTest::newRow("copies") << QList<int> {0, 0, 1, 1};
     QTest::newRow("many copies") << QList<int>(300, 1);
 }
 
 void tst_PrintJob::composes()
 {
     QFETCH(QList<int>, order);
-    // The page in the middle takes its pictures and its paper from the tree above it.
+    // The second page takes its fonts and its paper from the tree above it and links to the
+    // first; a third object of a page is not in the tree.
     const QByteArray source = pdf({"1 <</Type /Catalog /Pages 2 0 R /Lang (en)>>",
-        "2 <</Type /Pages /Kids [3 0 R 5 0 R] /Count 3 /MediaBox [0 0 842 595]>>",
+        "2 <</Type /Pages /Kids [3 0 R 5 0 R] /Count 2 /MediaBox [0 0 842 595]>>",
         "3 <</Type /Page /Parent 2 0 R /Contents 10 0 R /MediaBox [0 0 595 842]>>",
         "5 <</Type /Pages /Parent 2 0 R /Kids [4 0 R] /Resources <</Font <</F1 9 0 R>>>>>>",
-        "4 <</Type /Page /Parent 5 0 R /Contents 11 0 R /Rotate 90>>",
-        "6 <</Type /Page /Parent 2 0 R /Contents 12 0 R>>"});
-    // Object 6 is not in the tree: the document has pages 3, 4 (in 5).
+        "4 <</Type /Page /Parent 5 0 R /Contents 11 0 R /Rotate 90 /Annots [12 0 R]>>",
+        "6 <</Type /Page /Parent 2 0 R /Contents 13 0 R>>",
+        "9 <</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>",
+        "10 <</Length 15>>\nstream\nfirst-page-text\nendstream",
+        "11 <</Length 14 0 R>>\nstream\nsecond-page-text endobj\nendstream", "14 23",
+        "12 <</Type /Annot /Subtype /Link /Dest [3 0 R /Fit]>>",
+        "13 <</Length 14>>\nstream\nnot-in-the-tree\nendstream"});
     const auto pages = PdfPages::read(source);
     QVERIFY(pages);
     QCOMPARE(pages->count(), 2);
-    QList<int> inRange;
-    for (const int page : order)
-        inRange << qMin(page, 1);
-    const QByteArray composed = pages->compose(std::vector<int>(inRange.begin(), inRange.end()));
-    QVERIFY(composed.startsWith(source));
+    const QByteArray composed = pages->compose(std::vector<int>(order.begin(), order.end()));
+    QVERIFY(composed.startsWith("%PDF-1.4\n"));
     QVERIFY(composed.endsWith("%%EOF\n"));
 
     const auto again = PdfPages::read(composed);
     QVERIFY(again);
-    QCOMPARE(again->count(), int(inRange.size()));
+    QCOMPARE(again->count(), int(order.size()));
     // Each new page names its source's contents, with what it took from the tree above it.
-    const QString update = QString::fromLatin1(composed.mid(source.size()));
     QList<int> shown;
-    auto it = QRegularExpression("\\d+ 0 obj\\n<</Type /Page\\n(.*?)>>\\nendobj",
+    auto it = QRegularExpression("(\\d+) 0 obj\\n<</Type /Page\\n(.*?)>>\\nendobj",
         QRegularExpression::DotMatchesEverythingOption)
-                  .globalMatch(update);
+                  .globalMatch(QString::fromLatin1(composed));
+    QString firstCopyOfFirst;
     while (it.hasNext()) {
-        const QString entries = it.next().captured(1);
+        const auto match = it.next();
+        const QString entries = match.captured(2);
         QVERIFY(entries.contains(QRegularExpression("/Parent \\d+ 0 R$")));
         if (entries.contains("/Contents 10 0 R")) {
             QVERIFY(entries.contains("/MediaBox [0 0 595 842]"));
             QVERIFY(!entries.contains("/Resources"));
+            if (firstCopyOfFirst.isEmpty())
+                firstCopyOfFirst = match.captured(1);
             shown << 0;
         } else {
             QVERIFY(entries.contains("/Contents 11 0 R"));
@@ -260,9 +266,18 @@ void tst_PrintJob::composes()
             shown << 1;
         }
     }
-    QCOMPARE(shown, inRange);
-    QVERIFY(update.contains("/Lang (en)"));
-    QVERIFY(update.contains("/Info (a \\) (nested) title)"));
+    QCOMPARE(shown, order);
+    QVERIFY(composed.contains("/Lang (en)"));
+    QVERIFY(composed.contains("/Info (a \\) (nested) title)"));
+    // What the pages chosen draw with, and only that; the link to the first page leads to its
+    // first copy, or nowhere when it was left out.
+    QCOMPARE(composed.contains("first-page-text"), order.contains(0));
+    QCOMPARE(composed.contains("second-page-text endobj"), order.contains(1));
+    QCOMPARE(composed.contains("/BaseFont /Helvetica"), order.contains(1));
+    QVERIFY(!composed.contains("not-in-the-tree"));
+    if (order.contains(1))
+        QVERIFY(composed.contains("/Dest ["
+            + (order.contains(0) ? firstCopyOfFirst.toLatin1() + " 0 R" : "null") + " /Fit]"));
 }
 
 void tst_PrintJob::composesQtsOwnPdf()
