@@ -27,9 +27,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
+#include <csignal>
 #include <cups/cups.h>
 #include <memory>
 #include <optional>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using testsupport::HttpServer;
@@ -200,6 +202,8 @@ public:
         const QStringList server = {"/usr/sbin/cupsd", "-f", "-c", root + "/etc/cupsd.conf", "-s",
             root + "/etc/cups-files.conf"};
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Ends with the test, also when the test dies.
+        m_server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         if (cupsPdf) {
             const QStringList namespaced = {"--mount", "sh", "-c",
                 "mount --bind \"$0\" /etc/cups/cups-pdf.conf && exec \"$@\"",
