@@ -23,6 +23,8 @@ run_packages=(
     libqt6webenginecore6-bin qt6-qpa-plugins fonts-dejavu-core fonts-liberation
     # a Wayland session's own platform, rather than X11 through XWayland
     qt6-wayland
+    # printing: a page goes to a printer as a job of the print system (libcups)
+    libcups2-dev
 )
 check_packages=(
     # the desktop of the window and end-to-end tests and of the benchmarks: a headless display
@@ -50,6 +52,9 @@ check_packages=(
     # a page's location as desktops have it: Qt Positioning's plug-ins (its GeoClue2 one among
     # them) and the desktop's location service, which the location test runs on a bus of its own
     libqt6positioning6-plugins geoclue-2.0
+    # the printing test's print system: a print server of its own with a PDF printer, and the
+    # reader of what it printed
+    cups printer-driver-cups-pdf poppler-utils
 )
 test_packages=(
     # the Wayland session of the Wayland tests: weston's headless compositor and its tools

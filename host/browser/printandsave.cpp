@@ -4,13 +4,12 @@
 #include "host/browser/browserdialogs.h"
 #include "host/browser/downloads.h"
 #include "host/browser/engine.h"
+#include "host/browser/printing.h"
 #include "host/pagerules/filenames.h"
 
 #include <QDir>
-#include <QPrinter>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineView>
-#include <memory>
 
 namespace host::browser {
 
@@ -19,19 +18,14 @@ PrintAndSave::PrintAndSave(QWebEngineView *view, BrowserContext &context, QWidge
     , m_view(view)
     , m_context(context)
     , m_owner(owner)
-{ }
+    , m_printing(new Printing(view->page(), context.dialogs, owner))
+{
+    connect(m_printing, &Printing::printed, this, &PrintAndSave::printed);
+}
 
 void PrintAndSave::print()
 {
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    if (!m_context.dialogs.print(m_owner, *printer))
-        return;
-    // The page is printed asynchronously; the printer lives until it is done.
-    connect(m_view, &QWebEngineView::printFinished, this, [this, printer](bool success) {
-        disconnect(m_view, &QWebEngineView::printFinished, this, nullptr);
-        emit printed(success);
-    });
-    m_view->print(printer.get());
+    m_printing->print();
 }
 
 void PrintAndSave::savePage()

@@ -10,6 +10,7 @@ QT_END_NAMESPACE
 namespace host::browser {
 
 struct BrowserContext;
+class Printing;
 
 // A page out of the page area: printed (Ctrl+P, a page's window.print()) to what the system's
 // print dialog chose, or saved as one HTML file where the user chose.
@@ -31,6 +32,7 @@ private:
     QWebEngineView *m_view;
     BrowserContext &m_context;
     QWidget *m_owner;
+    Printing *m_printing;
 };
 
 } // namespace host::browser

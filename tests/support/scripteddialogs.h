@@ -87,6 +87,12 @@ protected:
     bool showPrintDialog(QWidget *, QPrinter &printer) override
     {
         ask(QStringLiteral("print"));
+        if (!printChoices.empty()) {
+            const auto choose = printChoices.front();
+            printChoices.pop_front();
+            choose(printer);
+            return true;
+        }
         const QString file = pop(printFiles, QString());
         if (file.isEmpty())
             return false;
@@ -117,7 +123,10 @@ public:
     std::deque<std::optional<std::pair<QString, QString>>> credentialAnswers;
     std::deque<QString> saveAnswers;
     std::deque<QStringList> fileAnswers;
-    std::deque<QString> printFiles;
+    std::deque<QString> printFiles; // Print to File, to that file
+    // What the user chose in the print dialog, set on its printer as the dialog sets it (the
+    // printer's name, Print to File, pages, copies, orientation...); then Print.
+    std::deque<std::function<void(QPrinter &)>> printChoices;
     QStringList openedFolders;
     bool openFolderFails = false; // as on a desktop with no file manager
     // Run while a page dialog or a Yes/No box is "open": a test can act on the program then.
