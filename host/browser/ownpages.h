@@ -8,6 +8,8 @@ namespace host::browser {
 
 QString cannotShowPage(const QString &text);
 QString stoppedWorkingPage(const QString &address);
+// The engine can start no page process any more (pageprocesses.h), and the page needs one.
+QString noPageProcessPage(const QString &address);
 // problem: what was wrong with the certificate, as a sentence ("It has expired.").
 QString certificateRefusedPage(const QString &address, const QString &problem);
 

@@ -9,6 +9,7 @@
 #include "host/browser/fullscreenwindow.h"
 #include "host/browser/ownpages.h"
 #include "host/browser/pageaccessibility.h"
+#include "host/browser/pageprocesses.h"
 #include "host/browser/pageshortcuts.h"
 #include "host/browser/pagetaborder.h"
 #include "host/browser/printandsave.h"
@@ -34,11 +35,23 @@
 
 namespace host::browser {
 
+namespace {
+
+// How long a load the engine was handed may go unannounced before the page area looks into why:
+// the engine announces one within milliseconds, also on a machine under load.
+constexpr int UnannouncedMs = 3000;
+
+} // namespace
+
 QtWebBrowser::QtWebBrowser(QWidget *parent, BrowserContext &context)
     : WebBrowser(parent)
     , m_context(context)
     , m_shortcuts(new PageShortcuts(this))
+    , m_unannounced(new QTimer(this))
 {
+    m_unannounced->setSingleShot(true);
+    m_unannounced->setInterval(UnannouncedMs);
+    connect(m_unannounced, &QTimer::timeout, this, &QtWebBrowser::onLoadUnannounced);
     makePageArea(this);
     // A control with a window of its own: the arrow until the page shows a pointer of its own,
     // never the pointer of the window around it.
@@ -96,6 +109,7 @@ void QtWebBrowser::ensureEngine()
     connect(m_view, &WebView::commandRequested, this, &QtWebBrowser::run);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &QtWebBrowser::onLoadingChanged);
     connect(m_page, &QWebEnginePage::urlChanged, this, &QtWebBrowser::onUrlChanged);
+    connect(m_page, &QWebEnginePage::renderProcessPidChanged, this, &notePageProcess);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
         [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
             onRenderProcessTerminated(status);
@@ -271,6 +285,7 @@ void QtWebBrowser::GoBack()
     if (!history->canGoBack())
         throw host::Error(QStringLiteral("There is no earlier page to go back to."));
     m_navigation.commandStarted(history->backItem().url());
+    m_ownPageStarting = false;
     history->back();
     deliver();
 }
@@ -281,6 +296,7 @@ void QtWebBrowser::GoForward()
     if (!history->canGoForward())
         throw host::Error(QStringLiteral("There is no later page to go forward to."));
     m_navigation.commandStarted(history->forwardItem().url());
+    m_ownPageStarting = false;
     history->forward();
     deliver();
 }
@@ -332,9 +348,16 @@ void QtWebBrowser::Stop()
 
 void QtWebBrowser::navigateTo(const QUrl &url, const QString &text)
 {
+    m_ownPageStarting = false;
     if (!isLoadable(url)) {
         m_navigation.ownPageStarted(text);
         page()->setHtml(cannotShowPage(text));
+    } else if (!pageProcessesCanStart() && needsRendererOfItsOwn(page()->url(), url)) {
+        // The engine would wait for it for good without a word, or drop it as stopped.
+        m_navigation.commandStarted(url);
+        deliver();
+        noRendererForLoad();
+        return;
     } else {
         m_navigation.commandStarted(url);
         page()->load(url);
@@ -352,6 +375,7 @@ void QtWebBrowser::reload(QWebEnginePage::WebAction action)
     if (!m_navigation.reloadStarted(
             page()->history()->count() > 0, page()->isLoading(), page()->url()))
         return;
+    m_ownPageStarting = false;
     page()->triggerAction(action);
     deliver();
 }
@@ -368,8 +392,10 @@ void QtWebBrowser::onNavigationRequested(
 
 void QtWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
+    notePageProcess(page()->renderProcessPid());
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_ownPageStarting = false;
         m_watch->start();
         m_navigation.loadStarted(info.url());
         break;
@@ -400,16 +426,69 @@ void QtWebBrowser::onUrlChanged(const QUrl &url)
 
 void QtWebBrowser::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status)
 {
+    // Where no renderer can start any more, a page of ours cannot be shown in one either, and
+    // the engine cannot tell how a renderer ended: it asks the process they come from, which is
+    // gone, and says "normal". The same where the renderer that was to show the page of ours
+    // for a dead one died before it started: asked again, the engine would start and lose
+    // renderers as fast as it can.
+    if (!pageProcessesCanStart() || m_ownPageStarting) {
+        endWithoutRenderer();
+        return;
+    }
     m_navigation.renderProcessTerminated(
         status != QWebEnginePage::NormalTerminationStatus, page()->url());
     deliver();
-    // The dead page's own end (loadFinished(false)) follows this signal and must be behind us
-    // before our page starts.
+    settleTermination();
+}
+
+void QtWebBrowser::settleTermination()
+{
+    // The dead page's own end (loadFinished(false)) follows the engine's report and must be
+    // behind us before our page starts.
     QMetaObject::invokeMethod(
         this,
         [this] {
             m_navigation.renderProcessTerminationSettled();
             deliver();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtWebBrowser::onLoadUnannounced()
+{
+    // Where the engine can start no renderer, a load that needs one waits for good and the engine
+    // says nothing of it. Any other load the engine is slow to announce goes on waiting.
+    if (m_navigation.awaitingEngine() && !pageProcessesCanStart())
+        noRendererForLoad();
+}
+
+void QtWebBrowser::noRendererForLoad()
+{
+    if (page()->renderProcessPid() <= 0) {
+        endWithoutRenderer();
+        return;
+    }
+    // The page's renderer still runs and can show a page of ours, which takes the load's place
+    // and says why, as for a load whose renderer died.
+    m_navigation.renderProcessTerminated(true, page()->url());
+    deliver();
+    settleTermination();
+}
+
+void QtWebBrowser::endWithoutRenderer()
+{
+    // The load ends as a stopped one, and a box says why, once the engine's call is behind us.
+    m_ownPageStarting = false;
+    page()->triggerAction(QWebEnginePage::Stop);
+    if (m_navigation.stop(true))
+        deliver();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_context.dialogs.inform(this, QStringLiteral("Page cannot be shown"),
+                QStringLiteral("No page can be shown here any more: the engine's helper process "
+                               "that starts pages has stopped.\n\nQuit the program and start it "
+                               "again."));
         },
         Qt::QueuedConnection);
 }
@@ -420,10 +499,16 @@ void QtWebBrowser::deliver()
     // never announces (chrome://hang).
     if (m_navigation.isOpen() && m_watch)
         m_watch->start();
+    if (m_navigation.awaitingEngine())
+        m_unannounced->start();
+    else
+        m_unannounced->stop();
     for (const Navigation::Output &output : m_navigation.takeOutputs()) {
         if (output.kind == Navigation::Output::Kind::ShowStoppedPage) {
             // Already a turn of the event loop after the crash: shown at once.
-            page()->setHtml(stoppedWorkingPage(output.text));
+            m_ownPageStarting = true;
+            page()->setHtml(pageProcessesCanStart() ? stoppedWorkingPage(output.text)
+                                                    : noPageProcessPage(output.text));
             continue;
         }
         if (output.kind == Navigation::Output::Kind::ShowRefusedPage) {

@@ -9,6 +9,7 @@
 #include <QWebEnginePage>
 
 QT_BEGIN_NAMESPACE
+class QTimer;
 class QWebEngineFullScreenRequest;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
@@ -81,6 +82,15 @@ private:
     void onUrlChanged(const QUrl &url);
     void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
+    // A load the engine was handed and has said nothing of for a while.
+    void onLoadUnannounced();
+    // The open load needs a renderer that cannot start: a page of ours takes its place where
+    // the page's renderer still runs, and the load ends otherwise.
+    void noRendererForLoad();
+    // The event loop's next turn after a renderer's death, for the navigation core.
+    void settleTermination();
+    // No renderer runs for the page and none can start: the open load ends, and the user is told.
+    void endWithoutRenderer();
 
     // A page area that goes off the screen (its window closed) ends the dialog its page has
     // open, and the page's further ones: nobody could answer them.
@@ -101,6 +111,8 @@ private:
     PrintAndSave *m_printAndSave = nullptr;
     QPointer<FullScreenWindow> m_fullScreen; // while the page fills the screen
     QString m_refusal; // what was wrong with the certificate refused last
+    QTimer *m_unannounced; // since the engine was handed a load it has not announced
+    bool m_ownPageStarting = false; // the page of ours for a dead renderer, not started yet
 };
 
 } // namespace host::browser
