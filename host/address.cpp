@@ -62,4 +62,16 @@ bool isLoadable(const QUrl &url)
     return false;
 }
 
+std::optional<RefreshLevel> refreshLevel(const QVariant &level)
+{
+    if (!level.isValid() || level.isNull()
+        || (level.typeId() == QMetaType::QString && level.toString().trimmed().isEmpty()))
+        return RefreshLevel::Normal;
+    bool ok = false;
+    const int value = level.toInt(&ok);
+    if (!ok || (value != 0 && value != 1 && value != 3))
+        return std::nullopt;
+    return value == 3 ? RefreshLevel::Completely : RefreshLevel::Normal;
+}
+
 } // namespace host

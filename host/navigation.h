@@ -75,6 +75,11 @@ public:
 
     // A load is open: DownloadBegin raised, DownloadComplete not yet.
     bool isOpen() const { return m_phase != Phase::Idle; }
+    // The engine was handed a load (a command's, or a page of ours) that it has not announced
+    // yet. It does within milliseconds, unless it cannot start the process the page needs.
+    bool awaitingEngine() const { return m_phase == Phase::AwaitingEngine; }
+    // A load is open that has not committed yet.
+    bool awaitingCommit() const { return isOpen() && !committed(); }
 
     // While the stopped-working page stands for a page whose renderer died: that page, which a
     // reload loads again (the page of ours itself has nothing to reload).

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -15,6 +16,14 @@ FullScreenWindow::FullScreenWindow(QWebEngineView *view)
     , m_place(m_home ? m_home->indexOf(view) : -1)
 {
     setObjectName(QStringLiteral("fullScreen"));
+    // The screen's size from the start. Sized by its layout instead, the window takes the view's
+    // size hint, which its layout keeps from when it last measured the engine's widget (whose
+    // hint is its size then): 0 x 0 in a page window. The page then sees its viewport go to
+    // 0 x 0 and 1 x 1 (the X window's least) before the screen's size, and a page that lays
+    // itself out to its viewport (a slide deck) can spin on that in the renderer its opener
+    // shares.
+    if (QScreen *screen = view->screen())
+        setGeometry(screen->geometry());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);

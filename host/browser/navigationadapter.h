@@ -9,6 +9,7 @@
 #include <QWebEnginePage>
 
 QT_BEGIN_NAMESPACE
+class QTimer;
 class QWebEngineLoadingInfo;
 QT_END_NAMESPACE
 
@@ -51,8 +52,12 @@ signals:
     void waiting();
     // A command is about to hand the page a navigation.
     void navigating();
+    // No page can be shown here any more: the process the engine starts its renderers from is
+    // gone (host/browser/pageprocesses.h). The load has ended as a stopped one.
+    void noRendererLeft();
 
 private:
+    void goThroughHistory(bool back);
     void navigateTo(const QUrl &url, const QString &text);
     void reload(QWebEnginePage::WebAction action);
 
@@ -62,6 +67,14 @@ private:
     void onUrlChanged(const QUrl &url);
     void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
     void onCertificateRefused(const QString &problem);
+    // The open load has not committed for a while.
+    void onLoadUnannounced();
+    // Where no renderer can start: the load ends with a page of ours that says why, or, where
+    // not even that can be shown, as a stopped one.
+    void noRendererForLoad();
+    void endWithoutRenderer();
+    // The event loop's next turn after a renderer's end, when the page of ours may come.
+    void settleTermination();
 
     // Carries out what the state machine decided.
     void deliver();
@@ -71,6 +84,8 @@ private:
     QUrl m_search;
     Navigation m_navigation;
     QString m_refusal; // what was wrong with the certificate refused last
+    QTimer *m_unannounced; // since the open load began, while it has not committed
+    bool m_ownPageStarting = false; // the page of ours for a dead renderer, not started yet
 };
 
 } // namespace host::browser

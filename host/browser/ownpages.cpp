@@ -45,12 +45,28 @@ QString stoppedWorkingPage(const QString &address)
         what + QStringLiteral("<p>Reload it or go to another address.</p>"));
 }
 
+QString noPageProcessPage(const QString &address)
+{
+    return ownPage(QStringLiteral("This page cannot be opened"),
+        QStringLiteral("<p>The page %1 cannot be opened: the engine's helper process that starts "
+                       "pages has stopped.</p><p>The pages open already go on working, and Back "
+                       "returns to them. To open other pages, quit the program and start it "
+                       "again.</p>")
+            .arg(quoted(address)));
+}
+
 QString certificateRefusedPage(const QString &address, const QString &problem)
 {
     return ownPage(QStringLiteral("Certificate refused"),
         QStringLiteral("<p>The certificate of %1 was refused, so the page was not loaded.</p>"
                        "<p>%2</p>")
             .arg(quoted(address), problem.toHtmlEscaped()));
+}
+
+QString noRendererNotice()
+{
+    return QStringLiteral("No page can be shown here any more: the engine's helper process that "
+                          "starts pages has stopped.\n\nQuit the program and start it again.");
 }
 
 } // namespace host::browser

@@ -8,6 +8,7 @@
 #include "host/browser/findbar.h"
 #include "host/browser/fullscreenwindow.h"
 #include "host/browser/navigationadapter.h"
+#include "host/browser/ownpages.h"
 #include "host/browser/pageaccessibility.h"
 #include "host/browser/pageshortcuts.h"
 #include "host/browser/pagetaborder.h"
@@ -82,14 +83,6 @@ void QtWebBrowser::ensureEngine()
     if (hadFocus)
         m_view->setFocus();
 
-    // A new document, also one that replaced a load still under way (which has no start of its
-    // own): the last one's stopped dialogs and its permissions go with it, before the adapter
-    // hears of it.
-    connect(m_page, &QWebEnginePage::urlChanged, m_page, [page = m_page] {
-        if (page->isLoading())
-            page->resetForNewDocument();
-    });
-    connect(m_page, &QWebEnginePage::loadFinished, this, [] { releaseStartUpMemory(); });
     m_navigation = new NavigationAdapter(m_page, m_context.settings, this);
     connect(m_navigation, &NavigationAdapter::DownloadBegin, this, &WebBrowser::DownloadBegin);
     connect(
@@ -98,6 +91,9 @@ void QtWebBrowser::ensureEngine()
         m_navigation, &NavigationAdapter::DownloadComplete, this, &WebBrowser::DownloadComplete);
     connect(
         m_navigation, &NavigationAdapter::DocumentComplete, this, &WebBrowser::DocumentComplete);
+    connect(m_navigation, &NavigationAdapter::noRendererLeft, this, [this] {
+        m_context.dialogs.inform(this, QStringLiteral("Page cannot be shown"), noRendererNotice());
+    });
     // The page's open dialog would hold the new load.
     connect(m_navigation, &NavigationAdapter::navigating, m_page, &WebPage::endDialogForNavigation);
 

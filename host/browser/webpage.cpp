@@ -104,6 +104,14 @@ WebPage::WebPage(BrowserContext &context, QWidget *owner)
     connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
         &WebPage::onAuthenticationRequired);
     connect(this, &QWebEnginePage::certificateError, this, &WebPage::onCertificateError);
+    // A new document, also one that replaced a load still under way (which has no start of its
+    // own): the last one's stopped dialogs and its permissions go with it, before the page area
+    // hears of it.
+    connect(this, &QWebEnginePage::urlChanged, this, [this] {
+        if (isLoading())
+            resetForNewDocument();
+    });
+    connect(this, &QWebEnginePage::loadFinished, this, [] { releaseStartUpMemory(); });
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
         &WebPage::onFeaturePermissionRequested);
     // Only for the windows createWindow leaves to it: opened afresh, with no page behind them.

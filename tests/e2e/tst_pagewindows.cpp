@@ -1,13 +1,15 @@
 // The windows of the page area's own on a desktop with a window manager (openbox, see
 // support/desktop.sh), used with real input and read as the X server and the window manager hold
 // them: the page windows that pages open and where they stand, and the fullscreen window a page
-// goes into, left by Esc, closed as any window, or gone with its page window.
+// goes into, left by Esc, closed as any window, or gone with its page window. A slide deck's
+// fullscreen runs in a Wayland session (support/wayland.sh) as well.
 #include "host/browser/browser.h"
 #include "host/browser/pagewindow.h"
 #include "host/browser/qtwebbrowser.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/pagearea.h"
+#include "tests/support/seat.h"
 #include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
 
@@ -31,6 +33,7 @@ using host::browser::PageWindow;
 using host::browser::PageWindows;
 using host::browser::QtWebBrowser;
 using testsupport::HttpServer;
+namespace seat = testsupport::seat;
 namespace x11 = testsupport::x11;
 using testsupport::Timeout;
 
@@ -122,6 +125,31 @@ qint64 processorTicks(qint64 pid)
     return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
 }
 
+// The process's resident memory in kilobytes; -1 if it is gone.
+qint64 residentKilobytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// How many pixels of the picture have that colour.
+int pixelsOf(const QImage &picture, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            count += (line[x] & 0xffffff) == (colour & 0xffffff);
+    }
+    return count;
+}
+
 } // namespace
 
 class tst_PageWindows : public QObject
@@ -136,6 +164,7 @@ private slots:
     void closedInOrAfterFullscreen_data();
     void closedInOrAfterFullscreen();
     void fullscreenWindowClosedAsAnyWindow();
+    void slideDeckFillsTheScreen();
 
     void chainIsPlacedByTheWindowManager();
     void requestedGeometry_data();
@@ -155,8 +184,9 @@ private:
 
 void tst_PageWindows::initTestCase()
 {
-    QVERIFY2(QGuiApplication::platformName() == "xcb" && x11::windowManagerRunning(),
-        "runs on an X display with a window manager (support/desktop.sh)");
+    QVERIFY2(seat::desktopRunning(),
+        "runs on an X display with a window manager (support/desktop.sh), or in a Wayland "
+        "session with a seat (support/wayland.sh)");
     QVERIFY(m_server.listen());
     m_server.setPage("/target.html", "Target", "<p>the link's page</p>");
     m_server.setPage("/opener.html", "Opener",
@@ -190,6 +220,16 @@ void tst_PageWindows::initTestCase()
                     .arg(request.query)));
         return response;
     });
+    // A presenter's page, which opens its slide deck in a window of 800 x 600.
+    m_server.setPage("/presenter.html", "Presenter",
+        pageBody("<button id=it onclick=\"window.open('/deck.html', 'deck', "
+                 "'width=800,height=600')\">slides</button>"
+                 "<a id=link href='/target.html'>link</a>"));
+    QFile deck(QStringLiteral(":/pages/deck.html"));
+    QVERIFY(deck.open(QIODevice::ReadOnly));
+    HttpServer::Response response;
+    response.body = deck.readAll();
+    m_server.setResponse("/deck.html", response);
 }
 
 void tst_PageWindows::init()
@@ -209,6 +249,8 @@ void tst_PageWindows::cleanup()
 void tst_PageWindows::click(QtWebBrowser *browser, const QString &id)
 {
     QVERIFY(drawn(browser, id));
+    if (seat::onWayland())
+        return seat::click(input(browser), boxOf(browser, id).center());
     const QPoint at = input(browser)->mapToGlobal(boxOf(browser, id).center());
     // xdotool waits for the pointer to move there, for good when it is there already.
     if (QCursor::pos() == at)
@@ -224,19 +266,19 @@ PageWindow *tst_PageWindows::openFromClick(QtWebBrowser *from, const QString &ti
         return nullptr;
     auto *window = opened.constFirst().constFirst().value<PageWindow *>();
     const bool ready = waitFor([&] { return window->windowTitle() == title; })
-        && waitFor([&] { return x11::activeWindow() == window->winId(); }, Timeout)
+        && waitFor([&] { return seat::activeWindow() == window->windowHandle(); }, Timeout)
         && drawn(window->browser(), "it");
     return ready ? window : nullptr;
 }
 
 void tst_PageWindows::fillTheScreen(PageWindow *window)
 {
-    x11::key(QStringLiteral("f"));
+    seat::key(QStringLiteral("f"));
     QTRY_COMPARE_WITH_TIMEOUT(window->browser()->view()->title(), QString("full"), Timeout);
     QWidget *full = window->browser()->view()->window();
     QVERIFY(full != window);
     QTRY_VERIFY_WITH_TIMEOUT(full->isFullScreen(), Timeout);
-    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), full->winId(), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), full->windowHandle(), Timeout);
 }
 
 // ---- Fullscreen in a page window --------------------------------------------------------------
@@ -327,6 +369,89 @@ void tst_PageWindows::fullscreenWindowClosedAsAnyWindow()
     QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), window->winId(), Timeout);
     QVERIFY(drawn(browser, "it"));
     fillTheScreen(window);
+}
+
+// A slide deck (pages/deck.html) in a window its presenter page opened, which stands over the
+// presenter's window and shares its renderer: F fills the screen with the slides, Esc gives them
+// back to the page window, and once that is closed the presenter's page still does what it does
+// and the renderer is idle. The deck lays itself out to every viewport it is given, and at one
+// of a pixel it does not settle, as reveal.js's scroll view does not.
+void tst_PageWindows::slideDeckFillsTheScreen()
+{
+    QtWebBrowser *main = m_area->browser;
+    // The compositor's scene graph names windows by their title, which a click on Wayland goes by.
+    m_area->window->setWindowTitle(QStringLiteral("Presenter"));
+    QVERIFY(m_area->load(m_server.url("/presenter.html"), "Presenter"));
+    QPointer<PageWindow> window = openFromClick(main, "Deck");
+    QVERIFY(window);
+    QtWebBrowser *browser = window->browser();
+    const qint64 renderer = main->view()->page()->renderProcessPid();
+    QCOMPARE(browser->view()->page()->renderProcessPid(), renderer);
+    const QString inWindow = js(browser, "innerWidth + 'x' + innerHeight").toString();
+    fillTheScreen(window);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The slides on the screen as it shows them: the slide a quarter of it, in the middle, on
+    // the deck's background.
+    QWidget *full = browser->view()->window();
+    // On Wayland the scene graph finds a window by its title, and this one has none: it fills
+    // the compositor's output.
+    const QRect screen
+        = seat::onWayland() ? full->screen()->geometry() : seat::contentOnScreen(full);
+    QVERIFY(!screen.isEmpty());
+    constexpr QRgb Slide = 0xccccff, Background = 0x222233;
+    const int area = screen.width() * screen.height();
+    int slide = 0, background = 0;
+    const bool shown = waitFor(
+        [&] {
+            const QImage picture = seat::screenPicture(screen);
+            slide = pixelsOf(picture, Slide);
+            background = pixelsOf(picture, Background);
+            return qAbs(slide - area / 4) < area / 50 && qAbs(background - area * 3 / 4) < area / 50
+                && picture.pixel(screen.width() / 2, screen.height() / 2) == (Slide | 0xff000000);
+        },
+        Timeout);
+    QVERIFY2(shown,
+        qPrintable(QStringLiteral("of the screen's %1 pixels %2 show the slide, %3 the background")
+                       .arg(area)
+                       .arg(slide)
+                       .arg(background)));
+    // Laid out to the screen's size, and to none between: the page may hear that it fills the
+    // screen while its viewport is still the window's.
+    const QString filled = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    QTRY_COMPARE_WITH_TIMEOUT(js(browser, "seen[seen.length - 1]").toString(), filled, Timeout);
+    for (const QString &size : js(browser, "seen").toStringList())
+        QVERIFY2(size == filled || size == inWindow, qPrintable(size));
+
+    seat::key(QStringLiteral("Escape"));
+    QTRY_COMPARE_WITH_TIMEOUT(browser->view()->window(), window.data(), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(browser->view()->title(), QString("back"), Timeout);
+    QVERIFY(drawn(browser, "it"));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::topLevelWidgets().size(), 2, Timeout);
+    seat::clickCloseBox(window);
+    QTRY_VERIFY_WITH_TIMEOUT(!window, Timeout);
+
+    // Over a second the renderer works a small part of it and its memory stays as it is; one
+    // that spins uses it all, and a deck that does not settle grows tens of megabytes a second.
+    // The second is what is measured, not a wait for something to happen.
+    const qint64 before = processorTicks(renderer);
+    const qint64 memory = residentKilobytes(renderer);
+    QElapsedTimer second;
+    second.start();
+    QTest::qWait(1000);
+    const qint64 used = processorTicks(renderer) - before;
+    const qint64 ticks = sysconf(_SC_CLK_TCK) * second.elapsed() / 1000;
+    QVERIFY2(before >= 0 && used < ticks / 4,
+        qPrintable(QStringLiteral("the renderer used %1 of %2 ticks").arg(used).arg(ticks)));
+    const qint64 grown = residentKilobytes(renderer) - memory;
+    QVERIFY2(memory > 0 && grown < 8 * 1024,
+        qPrintable(QStringLiteral("the renderer grew by %1 kB in a second").arg(grown)));
+
+    // The presenter's link, clicked, goes where it leads.
+    click(main, "link");
+    QTRY_COMPARE_WITH_TIMEOUT(m_area->title(), QString("Target"), Timeout);
+    QCOMPARE(m_server.requestCount("/target.html"), 1);
 }
 
 // ---- Where page windows stand -----------------------------------------------------------------

@@ -9,8 +9,8 @@
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
 #include "tests/support/pagearea.h"
-#include "tests/support/timeout.h"
 #include "tests/support/seat.h"
+#include "tests/support/timeout.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

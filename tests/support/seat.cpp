@@ -122,6 +122,27 @@ void click(const QPoint &onScreen)
     run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
+QImage screenPicture(const QRect &onScreen)
+{
+    // weston's output fills the seat's X screen from its corner.
+    return x11::screenPicture(
+        onScreen, onWayland() ? qEnvironmentVariable("QUENZAR1_SEAT_DISPLAY") : QString());
+}
+
+void clickCloseBox(const QWidget *window)
+{
+    if (!onWayland())
+        return x11::clickCloseBox(window->winId());
+    // Qt 6.4's title bar on Wayland: the close button 18 pixels wide, 8 from the right edge, in
+    // the middle of the 30-pixel bar.
+    const QRect surface = surfaceOnScreen(window);
+    if (surface.isEmpty()) {
+        qWarning("%s is not on the screen", qPrintable(window->windowTitle()));
+        return;
+    }
+    click(QPoint(surface.right() + 1 - 8 - 9, surface.top() + 15));
+}
+
 QWindow *activeWindow()
 {
     if (onWayland())

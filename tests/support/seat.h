@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -30,6 +31,11 @@ QWindow *activeWindow();
 // Where the compositor shows a window's content on the screen (Wayland: its surface less the
 // decorations Qt draws; X11: the client area), or an empty rectangle while it is not shown.
 QRect contentOnScreen(const QWidget *window);
+// What the screen shows there, as the X server or the compositor (through the seat's X server)
+// holds it.
+QImage screenPicture(const QRect &onScreen);
+// Clicks the close box of the window's title bar: openbox's on X11, the one Qt draws on Wayland.
+void clickCloseBox(const QWidget *window);
 // Wayland: where the compositor shows the window's whole surface, the decorations Qt draws
 // around the content included; an empty rectangle while it is not shown.
 QRect surfaceOnScreen(const QWidget *window);

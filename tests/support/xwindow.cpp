@@ -2,11 +2,13 @@
 
 #include "tests/support/timeout.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
 
@@ -187,6 +189,28 @@ PointerImage pointerImage()
     }
     XCloseDisplay(display);
     return image;
+}
+
+QImage screenPicture(const QRect &onScreen, const QString &displayName)
+{
+    QImage picture;
+    Display *display = XOpenDisplay(displayName.isEmpty() ? nullptr : qPrintable(displayName));
+    if (!display)
+        return picture;
+    XImage *image = XGetImage(display, DefaultRootWindow(display), onScreen.x(), onScreen.y(),
+        unsigned(onScreen.width()), unsigned(onScreen.height()), AllPlanes, ZPixmap);
+    if (image) {
+        picture = QImage(onScreen.size(), QImage::Format_RGB32);
+        for (int y = 0; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x) {
+                // Xvfb's and Xorg's true-colour visuals: 8 bits of red, green and blue.
+                picture.setPixel(x, y, QRgb(XGetPixel(image, x, y) & 0xffffff));
+            }
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return picture;
 }
 
 void movePointer(const QPoint &onScreen)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -49,6 +50,9 @@ struct PointerImage
     QPoint hotSpot;
 };
 PointerImage pointerImage();
+// What the X server shows on that part of the screen, read from the root window: the windows on
+// it as the user sees them. display: another X server than the test's own (a Wayland seat's).
+QImage screenPicture(const QRect &onScreen, const QString &display = QString());
 // Moves the pointer to a point of the screen, as the mouse does.
 void movePointer(const QPoint &onScreen);
 // Asks the window manager to minimize the window, the request its minimize box and a taskbar

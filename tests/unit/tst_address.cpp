@@ -1,4 +1,5 @@
-// How the page area reads a text handed to Navigate, and which results go to the engine.
+// How the page area reads a text handed to Navigate, and which results go to the engine; and
+// Refresh2's levels.
 #include "host/address.h"
 
 #include <QTest>
@@ -10,6 +11,8 @@ class tst_Address : public QObject
 private slots:
     void addresses_data();
     void addresses();
+    void refreshLevels_data();
+    void refreshLevels();
 };
 
 void tst_Address::addresses_data()
@@ -68,6 +71,32 @@ void tst_Address::addresses()
     if (!address.isEmpty())
         QCOMPARE(url.toString(), address);
     QCOMPARE(host::isLoadable(url), loadable);
+}
+
+void tst_Address::refreshLevels_data()
+{
+    QTest::addColumn<QVariant>("level");
+    QTest::addColumn<int>("kind"); // -1: refused
+    const int normal = int(host::RefreshLevel::Normal);
+    const int completely = int(host::RefreshLevel::Completely);
+    QTest::newRow("empty, as the program passes it") << QVariant() << normal;
+    QTest::newRow("null text") << QVariant(QString()) << normal;
+    QTest::newRow("blank text") << QVariant(QStringLiteral("  ")) << normal;
+    QTest::newRow("0, normal") << QVariant(0) << normal;
+    QTest::newRow("1, if expired") << QVariant(1) << normal;
+    QTest::newRow("3, completely") << QVariant(3) << completely;
+    QTest::newRow("3 as text") << QVariant(QStringLiteral("3")) << completely;
+    QTest::newRow("2, no level of the control's") << QVariant(2) << -1;
+    QTest::newRow("negative") << QVariant(-1) << -1;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("full")) << -1;
+}
+
+void tst_Address::refreshLevels()
+{
+    QFETCH(QVariant, level);
+    QFETCH(int, kind);
+    const std::optional<host::RefreshLevel> read = host::refreshLevel(level);
+    QCOMPARE(read ? int(*read) : -1, kind);
 }
 
 QTEST_APPLESS_MAIN(tst_Address)

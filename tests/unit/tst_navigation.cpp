@@ -35,6 +35,8 @@ private slots:
     void ownPagesKept();
     void pageToRecover_data();
     void pageToRecover();
+    void awaitingEngine_data();
+    void awaitingEngine();
 
 private:
     static QUrl url(const QString &token);
@@ -341,6 +343,35 @@ void tst_Navigation::pageToRecover()
     Navigation navigation;
     run(navigation, steps);
     QCOMPARE(navigation.pageToRecover().value_or(QUrl()).toString(), recover);
+}
+
+// Whether the engine was handed a load it has not announced yet, which the page area watches: a
+// load that needs a renderer that cannot start is never announced.
+void tst_Navigation::awaitingEngine_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("awaiting");
+
+    QTest::newRow("a command's load") << "cmd /a" << true;
+    QTest::newRow("announced") << "cmd /a; req /a" << false;
+    QTest::newRow("started unannounced") << "cmd /a; start /a" << false;
+    QTest::newRow("a page of ours") << "own junk" << true;
+    QTest::newRow("a reload") << "cmd /a; req /a; start /a; url /a; ok /a; reload 1 0 /a" << true;
+    QTest::newRow("stopped") << "cmd /a; stop 0" << false;
+    QTest::newRow("a link of the page") << "req /a" << false;
+    QTest::newRow("the crash page, until it is announced")
+        << "cmd /a; req /a; start /a; url /a; ok /a; crash /a; settled" << true;
+    QTest::newRow("the crash page announced")
+        << "cmd /a; req /a; start /a; url /a; ok /a; crash /a; settled; req data:,c" << false;
+}
+
+void tst_Navigation::awaitingEngine()
+{
+    QFETCH(QString, steps);
+    QFETCH(bool, awaiting);
+    Navigation navigation;
+    run(navigation, steps);
+    QCOMPARE(navigation.awaitingEngine(), awaiting);
 }
 
 QTEST_APPLESS_MAIN(tst_Navigation)
