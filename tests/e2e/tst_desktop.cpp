@@ -129,6 +129,9 @@ private slots:
 
     void init()
     {
+        // What a test left whose init() failed, which had no cleanup(): its windows go before
+        // the services they use.
+        cleanup();
         m_services
             = std::make_unique<host::qt::QtServices>(QStringLiteral(QUENZAR1_APP_DIR), *m_registry);
         m_browser = std::make_unique<host::browser::Browser>(
@@ -141,10 +144,14 @@ private slots:
         // The engine's view comes once the window's first picture is on the screen.
         QTRY_VERIFY(m_main->WebBrowser1->findChild<QWebEngineView *>());
         // Qt learns where the window manager put the window some time after it is maximized.
-        if (!seat::onWayland())
+        // On Wayland the window is on the screen once the compositor shows it; it may go blank
+        // for a frame or two meanwhile, while the engine's view comes.
+        if (!seat::onWayland()) {
             QTRY_COMPARE(m_main->geometry(), x11::clientGeometry(m_main->winId()));
-        else
-            QTRY_VERIFY(!seat::contentOnScreen(m_main).isEmpty());
+        } else {
+            QVERIFY(
+                QTest::qWaitFor([&] { return !seat::contentOnScreen(m_main).isEmpty(); }, 20000));
+        }
     }
 
     void cleanup()
