@@ -18,6 +18,10 @@ run_packages=(
     libqt6webenginecore6-bin qt6-qpa-plugins fonts-dejavu-core fonts-liberation
     # a Wayland session's own platform, rather than X11 through XWayland
     qt6-wayland
+    # what the forms runtime asks a Wayland compositor itself (host/forms/waylandwindows.h): the
+    # client library and the activation protocol's description, and Qt's platform interface,
+    # which hands out Qt's own connection
+    libwayland-dev wayland-protocols qt6-base-private-dev
 )
 test_packages=(
     # the desktop of the window and end-to-end tests and of the benchmarks: a headless display

@@ -154,15 +154,38 @@ void Form::bringToFront()
 {
     m_runtime.m_front = this;
     raise();
-    activateWindow();
+    const WaylandWindows *wayland = m_runtime.m_wayland;
+    const bool throughCompositor = wayland && wayland->canActivate();
+    if (!throughCompositor)
+        activateWindow();
     // A window that is not mapped yet cannot be activated; the window manager then keeps the
     // focus where the user clicked last, and the new window opens behind. Ask again as soon as
-    // it is on the screen.
-    if (QWindow *window = windowHandle(); window && !window->isExposed()) {
+    // it is on the screen. (A Wayland compositor sends no frames to a window that other windows
+    // cover, and Qt then calls it not exposed; it is on the screen all the same.)
+    if (QWindow *window = windowHandle(); window && !window->isExposed() && !m_mapped) {
         m_activateWhenExposed = true;
         m_activeBefore = QApplication::activeWindow();
         window->installEventFilter(this);
+    } else if (throughCompositor) {
+        activateOnWayland();
     }
+}
+
+void Form::activateOnWayland()
+{
+    if (m_runtime.m_wayland->activate(windowHandle()) != WaylandWindows::Activation::NoKeyboard)
+        return;
+    // The keyboard is on its way between two of the program's windows (a window or a box has
+    // just closed): asked again once one of them has it, if that happens soon.
+    auto *again = new QObject(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, again, [this, again](QWindow *focused) {
+        if (!focused)
+            return;
+        again->deleteLater();
+        if (m_runtime.m_front == this && isVisible() && !isActiveWindow())
+            m_runtime.m_wayland->activate(windowHandle());
+    });
+    QTimer::singleShot(1000, again, [again] { again->deleteLater(); });
 }
 
 void Form::dock(QWidget *control, design::Align align)
@@ -186,6 +209,8 @@ void Form::layoutDocked()
 
 bool Form::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        m_mapped = true;
     if (m_activateWhenExposed && watched == windowHandle() && event->type() == QEvent::Expose
         && windowHandle()->isExposed()) {
         m_activateWhenExposed = false;
@@ -196,7 +221,10 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
                 || QApplication::activeWindow() != m_activeBefore)
                 return;
             raise();
-            activateWindow();
+            if (m_runtime.m_wayland && m_runtime.m_wayland->canActivate())
+                activateOnWayland();
+            else
+                activateWindow();
         });
     }
     // The window manager's own word that the window is maximized, which the widget does not
@@ -339,6 +367,12 @@ void Form::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
 }
 
+void Form::hideEvent(QHideEvent *event)
+{
+    m_mapped = false;
+    QMainWindow::hideEvent(event);
+}
+
 void Form::closeEvent(QCloseEvent *event)
 {
     event->accept();
@@ -355,6 +389,8 @@ Runtime::Runtime(
 {
     if (FrameSafety::needed())
         m_frameSafety = new FrameSafety(this);
+    if (WaylandWindows::needed())
+        m_wayland = new WaylandWindows(this);
 }
 
 Runtime::~Runtime()
@@ -447,9 +483,10 @@ Form *Runtime::Show(FormName formName)
         form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
     form->show();
     // The decoration Qt draws on Wayland sets the window's state on the window itself, which
-    // the widget does not hear of.
+    // the widget does not hear of; and there the window says when it is on the screen.
     if (QWindow *window = form->windowHandle(); window && window != form->m_watchedWindow) {
         form->m_watchedWindow = window;
+        window->installEventFilter(form);
         connect(
             window, &QWindow::windowStateChanged, form, [form] { form->refuseMissingButtons(); });
     }

@@ -2,6 +2,7 @@
 
 #include "host/forms/design.h"
 #include "host/forms/framesafety.h"
+#include "host/forms/waylandwindows.h"
 #include "host/services.h"
 #include "host/webbrowser.h"
 
@@ -100,6 +101,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     friend class Runtime;
@@ -109,6 +111,7 @@ private:
     void centreOnScreen();
     void refuseMissingButtons();
     void followMenus();
+    void activateOnWayland();
     void tellMenuFocus();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -121,6 +124,7 @@ private:
     bool m_confirmMaximized = false;
     bool m_centreWhenRestored = false;
     bool m_activateWhenExposed = false;
+    bool m_mapped = false; // on the screen since it was last shown
     QPointer<QWidget> m_activeBefore;
     QPointer<QWindow> m_watchedWindow;
 };
@@ -192,6 +196,7 @@ private:
     std::map<QString, QPointer<Form>> m_forms;
     QPointer<Form> m_front; // the window last brought to the front
     FrameSafety *m_frameSafety = nullptr;
+    WaylandWindows *m_wayland = nullptr;
 };
 
 // Whether a window of the program other than except is on the screen (a form, or a window the

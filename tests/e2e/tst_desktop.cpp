@@ -22,8 +22,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -397,22 +399,27 @@ private slots:
 
     // About, opened from its menu and closed from the keyboard, gives the keyboard back to the
     // main window: F10 opens the menus again, and no click on the main window is needed for it.
+    // Nor any wait: F10 pressed as soon as About has left the screen reaches the main window
+    // (weston gave the keyboard to no window while a closed one faded out).
     void keyboardAfterAbout_data()
     {
         QTest::addColumn<QString>("openWith");
         QTest::addColumn<QString>("closeWith");
-        QTest::newRow("keys, Esc") << "keys"
-                                   << "Escape";
-        QTest::newRow("keys, Enter") << "keys"
-                                     << "Return";
-        QTest::newRow("clicks, Esc") << "clicks"
-                                     << "Escape";
+        QTest::addColumn<bool>("waitForTheKeyboard");
+        // clang-format off
+        QTest::newRow("keys, Esc")               << "keys"   << "Escape" << true;
+        QTest::newRow("keys, Enter")             << "keys"   << "Return" << true;
+        QTest::newRow("clicks, Esc")             << "clicks" << "Escape" << true;
+        QTest::newRow("keys, Esc, F10 at once")  << "keys"   << "Escape" << false;
+        QTest::newRow("clicks, Esc, F10 at once") << "clicks" << "Escape" << false;
+        // clang-format on
     }
 
     void keyboardAfterAbout()
     {
         QFETCH(QString, openWith);
         QFETCH(QString, closeWith);
+        QFETCH(bool, waitForTheKeyboard);
         QTRY_COMPARE(seat::activeWindow(), m_main->windowHandle());
         if (openWith == "keys") {
             seat::key(QStringLiteral("F10"));
@@ -434,14 +441,109 @@ private slots:
         QTRY_VERIFY(m_runtime->instance<frmAbout>());
         auto *about = m_runtime->instance<frmAbout>();
         QTRY_COMPARE(seat::activeWindow(), about->windowHandle());
+        const QPointer<QWindow> aboutWindow = about->windowHandle();
         seat::key(closeWith);
         QTRY_VERIFY(!m_runtime->instance<frmAbout>());
-        QTRY_COMPARE(seat::activeWindow(), m_main->windowHandle());
+        if (waitForTheKeyboard)
+            QTRY_COMPARE(seat::activeWindow(), m_main->windowHandle());
+        else
+            QTRY_VERIFY(!aboutWindow || !aboutWindow->isVisible());
         seat::key(QStringLiteral("F10"));
         QTRY_COMPARE(QApplication::activePopupWidget(), m_main->FileMnu);
         seat::key(QStringLiteral("Escape"));
         seat::key(QStringLiteral("Escape"));
         QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
+    // A window left behind the main window comes to the front again, with the keyboard, when
+    // its menu item shows it again, chosen with the keys or the pointer; so it does when the
+    // item first shows it. The desktop must let a program bring its window forward: an X11
+    // window manager does, a Wayland compositor where it offers xdg_activation_v1 (weston 10
+    // offers none).
+    void shownAgainComesToTheFront_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("chooseWith");
+        // clang-format off
+        QTest::newRow("About, keys")        << "frmAbout" << "keys";
+        QTest::newRow("About, clicks")      << "frmAbout" << "clicks";
+        QTest::newRow("Cool Links, keys")   << "frmLinks" << "keys";
+        QTest::newRow("Cool Links, clicks") << "frmLinks" << "clicks";
+        // clang-format on
+    }
+
+    void shownAgainComesToTheFront()
+    {
+        if (seat::compositor() == QLatin1String("weston"))
+            QSKIP("weston 10 offers no xdg_activation_v1: no client can bring its window forward");
+        QFETCH(QString, window);
+        QFETCH(QString, chooseWith);
+        const bool about = window == "frmAbout";
+        QMenu *menu = about ? m_main->QuenzarMnu : m_main->NavigateMnu;
+        QAction *item = about ? m_main->AboutMnu : m_main->CoolLinksMnu;
+        const auto choose = [&] {
+            if (chooseWith == "keys") {
+                // F10 opens File; Left goes round to Quenzar, Right twice on to Navigate; the
+                // item is the last of its menu, where Up goes round to.
+                seat::key(QStringLiteral("F10"));
+                QTRY_COMPARE(QApplication::activePopupWidget(), m_main->FileMnu);
+                for (int i = 0; i < (about ? 1 : 2); ++i) {
+                    const QWidget *before = QApplication::activePopupWidget();
+                    seat::key(about ? QStringLiteral("Left") : QStringLiteral("Right"));
+                    QTRY_VERIFY(QApplication::activePopupWidget() != before);
+                }
+                QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+                seat::key(QStringLiteral("Up"));
+                QTRY_COMPARE(menu->activeAction(), item);
+                seat::key(QStringLiteral("Return"));
+            } else {
+                QMenuBar *bar = m_main->menuBar();
+                seat::click(bar, bar->actionGeometry(menu->menuAction()).center());
+                QTRY_COMPARE(QApplication::activePopupWidget(), menu);
+                QTRY_VERIFY(!seat::contentOnScreen(menu).isEmpty());
+                seat::click(menu, menu->actionGeometry(item).center());
+            }
+        };
+        QTRY_COMPARE(seat::activeWindow(), m_main->windowHandle());
+        const auto inFront = [&](const QWidget *shown) {
+            if (!seat::onWayland())
+                return x11::stacking().value(x11::stacking().size() - 1) == shown->winId();
+            // Found on the screen by its own pixels: nothing covers its corners.
+            return !seat::contentOnScreen(shown).isEmpty();
+        };
+
+        choose();
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(m_runtime->instance(host::FormName(qPrintable(window))));
+        QWidget *shown = m_runtime->instance(host::FormName(qPrintable(window)));
+        QTRY_COMPARE(seat::activeWindow(), shown->windowHandle());
+        QTRY_VERIFY(inFront(shown));
+        // The user clicks the main window beside it, which comes in front of it.
+        QRect covered = seat::surfaceOnScreen(shown);
+        if (!seat::onWayland())
+            covered = x11::frameGeometry(shown->winId());
+        QWidget *beside = m_main->StatusBar2;
+        const QList<QWidget *> candidates
+            = {m_main->StatusBar2, m_main->Command1, m_main->Toolbar1};
+        for (QWidget *candidate : candidates) {
+            const QRect area(
+                seat::contentOnScreen(m_main).topLeft() + candidate->mapTo(m_main, QPoint()),
+                candidate->size());
+            if (!area.intersects(covered)) {
+                beside = candidate;
+                break;
+            }
+        }
+        seat::click(beside, beside->rect().center());
+        QTRY_COMPARE(seat::activeWindow(), m_main->windowHandle());
+        QTRY_VERIFY(!inFront(shown));
+
+        choose();
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(seat::activeWindow(), shown->windowHandle());
+        QTRY_VERIFY(inFront(shown));
     }
 
     // On Wayland Qt draws the title bar, whose decoration has a minimize and a maximize button
