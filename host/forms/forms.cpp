@@ -209,6 +209,18 @@ void Form::layoutDocked()
 
 bool Form::eventFilter(QObject *watched, QEvent *event)
 {
+    // On Wayland a menu opens as a popup of the window, which the compositor is asked to give
+    // the keyboard to (a grab). kwin gives it only with the next key pressed, and none at all
+    // meanwhile when the menu before it goes: going from one menu to the next with Left or
+    // Right, the program has the keyboard in no window for a moment, and Qt, taking the program
+    // for left, closes every menu. Without the grab the keyboard stays with the window, whose
+    // keys Qt hands to the open menu, as it hands it the pointer's clicks on the window; a
+    // click on another program's window closes the menus, as that program gets the keyboard.
+    // Only the type Qt's plugin reads is changed; to the program the menu stays a popup.
+    if (event->type() == QEvent::Show && qobject_cast<QMenu *>(watched)) {
+        if (QWindow *popup = static_cast<QWidget *>(watched)->windowHandle())
+            popup->setFlags((popup->flags() & ~Qt::WindowType_Mask) | Qt::ToolTip);
+    }
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
         m_mapped = true;
     if (m_activateWhenExposed && watched == windowHandle() && event->type() == QEvent::Expose
@@ -306,6 +318,8 @@ void Form::followMenus()
     auto *bar = qobject_cast<QMenuBar *>(menuWidget());
     if (!bar)
         return;
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        keepKeyboardWithWindow(bar->actions());
     for (QAction *title : bar->actions()) {
         QMenu *menu = title->menu();
         if (!menu)
@@ -323,6 +337,16 @@ void Form::followMenus()
                 tellMenuFocus();
             });
         });
+    }
+}
+
+void Form::keepKeyboardWithWindow(const QList<QAction *> &items)
+{
+    for (QAction *item : items) {
+        if (QMenu *menu = item->menu()) {
+            menu->installEventFilter(this);
+            keepKeyboardWithWindow(menu->actions());
+        }
     }
 }
 

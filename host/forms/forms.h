@@ -111,6 +111,7 @@ private:
     void centreOnScreen();
     void refuseMissingButtons();
     void followMenus();
+    void keepKeyboardWithWindow(const QList<QAction *> &items);
     void activateOnWayland();
     void tellMenuFocus();
     bool eventFilter(QObject *watched, QEvent *event) override;
