@@ -29,8 +29,9 @@ test_packages=(
     xvfb xauth openbox x11-utils xdotool
     # the tests' reader of the pointer's picture on that display (XFixes)
     libxfixes-dev
-    # the Wayland session of the Wayland tests: weston's headless compositor and its tools
-    weston
+    # the Wayland session of the Wayland tests: weston's headless compositor and its tools, and
+    # the compositors of GNOME and KDE, which the cases of focus and activation run under too
+    weston mutter kwin-wayland
     # the accessibility tests: a session bus, the accessibility bus and Python's reader of it,
     # and a screen reader speaking to a speech server's dummy voice
     dbus-bin libglib2.0-bin at-spi2-core python3-pyatspi orca speech-dispatcher
