@@ -25,6 +25,10 @@ run_packages=(
     qt6-wayland
     # printing: a page goes to a printer as a job of the print system (libcups)
     libcups2-dev
+    # what the forms runtime asks a Wayland compositor itself (host/forms/waylandwindows.h): the
+    # client library and the activation protocol's description, and Qt's platform interface,
+    # which hands out Qt's own connection
+    libwayland-dev wayland-protocols qt6-base-private-dev
 )
 check_packages=(
     # the desktop of the window and end-to-end tests and of the benchmarks: a headless display
@@ -57,8 +61,9 @@ check_packages=(
     cups printer-driver-cups-pdf poppler-utils
 )
 test_packages=(
-    # the Wayland session of the Wayland tests: weston's headless compositor and its tools
-    weston
+    # the Wayland session of the Wayland tests: weston's headless compositor and its tools, and
+    # the compositors of GNOME and KDE, which the cases of focus and activation run under too
+    weston mutter kwin-wayland
     # the Windows build of the registry reader, run under Wine
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     # sanitizers and fuzzing

@@ -9,11 +9,39 @@
 #include <QThread>
 #include <QWebEnginePage>
 #include <QWidget>
-#include <memory>
 
 namespace host::browser {
 
 using host::printing::PrintJob;
+
+namespace {
+
+// The PDF put in order and sent on, away from the window's thread: a long page's copies take
+// seconds. A thread class of its own rather than QThread::create, whose std::thread would make
+// the program depend on the dynamic loader itself, which Debian's package checks refuse.
+class PrintOut : public QThread
+{
+public:
+    PrintOut(const PrintJob &job, const QString &title, const QByteArray &pdf, QObject *parent)
+        : QThread(parent)
+        , m_job(job)
+        , m_title(title)
+        , m_pdf(pdf)
+    { }
+
+    // What went wrong, or nothing; read once it has finished.
+    QString failure;
+
+protected:
+    void run() override { failure = host::printing::printOut(m_job, m_title, m_pdf); }
+
+private:
+    PrintJob m_job;
+    QString m_title;
+    QByteArray m_pdf;
+};
+
+} // namespace
 
 Printing::Printing(QWebEnginePage *page, BrowserDialogs &dialogs, QWidget *owner)
     : QObject(owner)
@@ -45,15 +73,12 @@ void Printing::print()
                 emit self->printed(false);
                 return;
             }
-            auto failure = std::make_shared<QString>();
-            QThread *thread = QThread::create([job, title, pdf, failure] {
-                *failure = host::printing::printOut(job, title, pdf);
-            });
-            connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-            connect(thread, &QThread::finished, self, [self, failure] {
-                if (!failure->isEmpty())
-                    self->m_dialogs.inform(self->m_owner, tr("Print"), *failure);
-                emit self->printed(failure->isEmpty());
+            auto *thread = new PrintOut(job, title, pdf, self);
+            connect(thread, &QThread::finished, self, [self, thread] {
+                thread->deleteLater();
+                if (!thread->failure.isEmpty())
+                    self->m_dialogs.inform(self->m_owner, tr("Print"), thread->failure);
+                emit self->printed(thread->failure.isEmpty());
             });
             thread->start();
         },

@@ -154,15 +154,38 @@ void Form::bringToFront()
 {
     m_runtime.m_front = this;
     raise();
-    activateWindow();
+    const WaylandWindows *wayland = m_runtime.m_wayland;
+    const bool throughCompositor = wayland && wayland->canActivate();
+    if (!throughCompositor)
+        activateWindow();
     // A window that is not mapped yet cannot be activated; the window manager then keeps the
     // focus where the user clicked last, and the new window opens behind. Ask again as soon as
-    // it is on the screen.
-    if (QWindow *window = windowHandle(); window && !window->isExposed()) {
+    // it is on the screen. (A Wayland compositor sends no frames to a window that other windows
+    // cover, and Qt then calls it not exposed; it is on the screen all the same.)
+    if (QWindow *window = windowHandle(); window && !window->isExposed() && !m_mapped) {
         m_activateWhenExposed = true;
         m_activeBefore = QApplication::activeWindow();
         window->installEventFilter(this);
+    } else if (throughCompositor) {
+        activateOnWayland();
     }
+}
+
+void Form::activateOnWayland()
+{
+    if (m_runtime.m_wayland->activate(windowHandle()) != WaylandWindows::Activation::NoKeyboard)
+        return;
+    // The keyboard is on its way between two of the program's windows (a window or a box has
+    // just closed): asked again once one of them has it, if that happens soon.
+    auto *again = new QObject(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, again, [this, again](QWindow *focused) {
+        if (!focused)
+            return;
+        again->deleteLater();
+        if (m_runtime.m_front == this && isVisible() && !isActiveWindow())
+            m_runtime.m_wayland->activate(windowHandle());
+    });
+    QTimer::singleShot(1000, again, [again] { again->deleteLater(); });
 }
 
 void Form::dock(QWidget *control, design::Align align)
@@ -186,6 +209,20 @@ void Form::layoutDocked()
 
 bool Form::eventFilter(QObject *watched, QEvent *event)
 {
+    // On Wayland a menu opens as a popup of the window, which the compositor is asked to give
+    // the keyboard to (a grab). kwin gives it only with the next key pressed, and none at all
+    // meanwhile when the menu before it goes: going from one menu to the next with Left or
+    // Right, the program has the keyboard in no window for a moment, and Qt, taking the program
+    // for left, closes every menu. Without the grab the keyboard stays with the window, whose
+    // keys Qt hands to the open menu, as it hands it the pointer's clicks on the window; a
+    // click on another program's window closes the menus, as that program gets the keyboard.
+    // Only the type Qt's plugin reads is changed; to the program the menu stays a popup.
+    if (event->type() == QEvent::Show && qobject_cast<QMenu *>(watched)) {
+        if (QWindow *popup = static_cast<QWidget *>(watched)->windowHandle())
+            popup->setFlags((popup->flags() & ~Qt::WindowType_Mask) | Qt::ToolTip);
+    }
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        m_mapped = true;
     if (m_activateWhenExposed && watched == windowHandle() && event->type() == QEvent::Expose
         && windowHandle()->isExposed()) {
         m_activateWhenExposed = false;
@@ -196,7 +233,10 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
                 || QApplication::activeWindow() != m_activeBefore)
                 return;
             raise();
-            activateWindow();
+            if (m_runtime.m_wayland && m_runtime.m_wayland->canActivate())
+                activateOnWayland();
+            else
+                activateWindow();
         });
     }
     // The window manager's own word that the window is maximized, which the widget does not
@@ -278,6 +318,8 @@ void Form::followMenus()
     auto *bar = qobject_cast<QMenuBar *>(menuWidget());
     if (!bar)
         return;
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        keepKeyboardWithWindow(bar->actions());
     for (QAction *title : bar->actions()) {
         QMenu *menu = title->menu();
         if (!menu)
@@ -295,6 +337,16 @@ void Form::followMenus()
                 tellMenuFocus();
             });
         });
+    }
+}
+
+void Form::keepKeyboardWithWindow(const QList<QAction *> &items)
+{
+    for (QAction *item : items) {
+        if (QMenu *menu = item->menu()) {
+            menu->installEventFilter(this);
+            keepKeyboardWithWindow(menu->actions());
+        }
     }
 }
 
@@ -339,6 +391,12 @@ void Form::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
 }
 
+void Form::hideEvent(QHideEvent *event)
+{
+    m_mapped = false;
+    QMainWindow::hideEvent(event);
+}
+
 void Form::closeEvent(QCloseEvent *event)
 {
     event->accept();
@@ -356,6 +414,8 @@ Runtime::Runtime(
 {
     if (FrameSafety::needed())
         m_frameSafety = new FrameSafety(this);
+    if (WaylandWindows::needed())
+        m_wayland = new WaylandWindows(this);
 }
 
 Runtime::~Runtime()
@@ -450,9 +510,10 @@ Form *Runtime::Show(FormName formName)
         form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
     form->show();
     // The decoration Qt draws on Wayland sets the window's state on the window itself, which
-    // the widget does not hear of.
+    // the widget does not hear of; and there the window says when it is on the screen.
     if (QWindow *window = form->windowHandle(); window && window != form->m_watchedWindow) {
         form->m_watchedWindow = window;
+        window->installEventFilter(form);
         connect(
             window, &QWindow::windowStateChanged, form, [form] { form->refuseMissingButtons(); });
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/forms/design.h"
+#include "host/forms/waylandwindows.h"
 #include "host/framesafety.h"
 #include "host/lastwindow.h"
 #include "host/services.h"
@@ -101,6 +102,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     friend class Runtime;
@@ -110,6 +112,8 @@ private:
     void centreOnScreen();
     void refuseMissingButtons();
     void followMenus();
+    void keepKeyboardWithWindow(const QList<QAction *> &items);
+    void activateOnWayland();
     void tellMenuFocus();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -122,6 +126,7 @@ private:
     bool m_confirmMaximized = false;
     bool m_centreWhenRestored = false;
     bool m_activateWhenExposed = false;
+    bool m_mapped = false; // on the screen since it was last shown
     QPointer<QWidget> m_activeBefore;
     QPointer<QWindow> m_watchedWindow;
 };
@@ -194,6 +199,7 @@ private:
     FrameSafety *m_frameSafety = nullptr;
     // Ends the program when its last window goes, a form or any other.
     LastWindowWatch *m_lastWindow;
+    WaylandWindows *m_wayland = nullptr;
 };
 
 template<typename Sender, typename Signal, typename Handler>

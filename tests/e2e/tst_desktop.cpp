@@ -23,8 +23,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -131,6 +133,9 @@ private slots:
 
     void init()
     {
+        // What a test left whose init() failed, which had no cleanup(): its windows go before
+        // the services they use.
+        cleanup();
         m_services
             = std::make_unique<host::qt::QtServices>(QStringLiteral(QUENZAR1_APP_DIR), *m_registry);
         m_browser = std::make_unique<host::browser::Browser>(
@@ -143,11 +148,15 @@ private slots:
         // The engine's view comes once the window's first picture is on the screen.
         QTRY_VERIFY_WITH_TIMEOUT(m_main->WebBrowser1->findChild<QWebEngineView *>(), Timeout);
         // Qt learns where the window manager put the window some time after it is maximized.
-        if (!seat::onWayland())
+        // On Wayland the window is on the screen once the compositor shows it; it may go blank
+        // for a frame or two meanwhile, while the engine's view comes.
+        if (!seat::onWayland()) {
             QTRY_COMPARE_WITH_TIMEOUT(
                 m_main->geometry(), x11::clientGeometry(m_main->winId()), Timeout);
-        else
-            QTRY_VERIFY_WITH_TIMEOUT(!seat::contentOnScreen(m_main).isEmpty(), Timeout);
+        } else {
+            QVERIFY(
+                QTest::qWaitFor([&] { return !seat::contentOnScreen(m_main).isEmpty(); }, Timeout));
+        }
     }
 
     void cleanup()
@@ -397,22 +406,27 @@ private slots:
 
     // About, opened from its menu and closed from the keyboard, gives the keyboard back to the
     // main window: F10 opens the menus again, and no click on the main window is needed for it.
+    // Nor any wait: F10 pressed as soon as About has left the screen reaches the main window
+    // (weston gave the keyboard to no window while a closed one faded out).
     void keyboardAfterAbout_data()
     {
         QTest::addColumn<QString>("openWith");
         QTest::addColumn<QString>("closeWith");
-        QTest::newRow("keys, Esc") << "keys"
-                                   << "Escape";
-        QTest::newRow("keys, Enter") << "keys"
-                                     << "Return";
-        QTest::newRow("clicks, Esc") << "clicks"
-                                     << "Escape";
+        QTest::addColumn<bool>("waitForTheKeyboard");
+        // clang-format off
+        QTest::newRow("keys, Esc")               << "keys"   << "Escape" << true;
+        QTest::newRow("keys, Enter")             << "keys"   << "Return" << true;
+        QTest::newRow("clicks, Esc")             << "clicks" << "Escape" << true;
+        QTest::newRow("keys, Esc, F10 at once")  << "keys"   << "Escape" << false;
+        QTest::newRow("clicks, Esc, F10 at once") << "clicks" << "Escape" << false;
+        // clang-format on
     }
 
     void keyboardAfterAbout()
     {
         QFETCH(QString, openWith);
         QFETCH(QString, closeWith);
+        QFETCH(bool, waitForTheKeyboard);
         QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), m_main->windowHandle(), Timeout);
         if (openWith == "keys") {
             seat::key(QStringLiteral("F10"));
@@ -437,14 +451,110 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_runtime->instance<frmAbout>(), Timeout);
         auto *about = m_runtime->instance<frmAbout>();
         QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), about->windowHandle(), Timeout);
+        const QPointer<QWindow> aboutWindow = about->windowHandle();
         seat::key(closeWith);
         QTRY_VERIFY_WITH_TIMEOUT(!m_runtime->instance<frmAbout>(), Timeout);
-        QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), m_main->windowHandle(), Timeout);
+        if (waitForTheKeyboard)
+            QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), m_main->windowHandle(), Timeout);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!aboutWindow || !aboutWindow->isVisible(), Timeout);
         seat::key(QStringLiteral("F10"));
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activePopupWidget(), m_main->FileMnu, Timeout);
         seat::key(QStringLiteral("Escape"));
         seat::key(QStringLiteral("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), Timeout);
+    }
+
+    // A window left behind the main window comes to the front again, with the keyboard, when
+    // its menu item shows it again, chosen with the keys or the pointer; so it does when the
+    // item first shows it. The desktop must let a program bring its window forward: an X11
+    // window manager does, a Wayland compositor where it offers xdg_activation_v1 (weston 10
+    // offers none).
+    void shownAgainComesToTheFront_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("chooseWith");
+        // clang-format off
+        QTest::newRow("About, keys")        << "frmAbout" << "keys";
+        QTest::newRow("About, clicks")      << "frmAbout" << "clicks";
+        QTest::newRow("Cool Links, keys")   << "frmLinks" << "keys";
+        QTest::newRow("Cool Links, clicks") << "frmLinks" << "clicks";
+        // clang-format on
+    }
+
+    void shownAgainComesToTheFront()
+    {
+        if (seat::compositor() == QLatin1String("weston"))
+            QSKIP("weston 10 offers no xdg_activation_v1: no client can bring its window forward");
+        QFETCH(QString, window);
+        QFETCH(QString, chooseWith);
+        const bool about = window == "frmAbout";
+        QMenu *menu = about ? m_main->QuenzarMnu : m_main->NavigateMnu;
+        QAction *item = about ? m_main->AboutMnu : m_main->CoolLinksMnu;
+        const auto choose = [&] {
+            if (chooseWith == "keys") {
+                // F10 opens File; Left goes round to Quenzar, Right twice on to Navigate; the
+                // item is the last of its menu, where Up goes round to.
+                seat::key(QStringLiteral("F10"));
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    QApplication::activePopupWidget(), m_main->FileMnu, Timeout);
+                for (int i = 0; i < (about ? 1 : 2); ++i) {
+                    const QWidget *before = QApplication::activePopupWidget();
+                    seat::key(about ? QStringLiteral("Left") : QStringLiteral("Right"));
+                    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() != before, Timeout);
+                }
+                QTRY_COMPARE_WITH_TIMEOUT(QApplication::activePopupWidget(), menu, Timeout);
+                seat::key(QStringLiteral("Up"));
+                QTRY_COMPARE_WITH_TIMEOUT(menu->activeAction(), item, Timeout);
+                seat::key(QStringLiteral("Return"));
+            } else {
+                QMenuBar *bar = m_main->menuBar();
+                seat::click(bar, bar->actionGeometry(menu->menuAction()).center());
+                QTRY_COMPARE_WITH_TIMEOUT(QApplication::activePopupWidget(), menu, Timeout);
+                QTRY_VERIFY_WITH_TIMEOUT(!seat::contentOnScreen(menu).isEmpty(), Timeout);
+                seat::click(menu, menu->actionGeometry(item).center());
+            }
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), m_main->windowHandle(), Timeout);
+        const auto inFront = [&](const QWidget *shown) {
+            if (!seat::onWayland())
+                return x11::stacking().value(x11::stacking().size() - 1) == shown->winId();
+            // Found on the screen by its own pixels: nothing covers its corners.
+            return !seat::contentOnScreen(shown).isEmpty();
+        };
+
+        choose();
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(m_runtime->instance(host::FormName(qPrintable(window))), Timeout);
+        QWidget *shown = m_runtime->instance(host::FormName(qPrintable(window)));
+        QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), shown->windowHandle(), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(inFront(shown), Timeout);
+        // The user clicks the main window beside it, which comes in front of it.
+        QRect covered = seat::surfaceOnScreen(shown);
+        if (!seat::onWayland())
+            covered = x11::frameGeometry(shown->winId());
+        QWidget *beside = m_main->StatusBar2;
+        const QList<QWidget *> candidates
+            = {m_main->StatusBar2, m_main->Command1, m_main->Toolbar1};
+        for (QWidget *candidate : candidates) {
+            const QRect area(
+                seat::contentOnScreen(m_main).topLeft() + candidate->mapTo(m_main, QPoint()),
+                candidate->size());
+            if (!area.intersects(covered)) {
+                beside = candidate;
+                break;
+            }
+        }
+        seat::click(beside, beside->rect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), m_main->windowHandle(), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!inFront(shown), Timeout);
+
+        choose();
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), shown->windowHandle(), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(inFront(shown), Timeout);
     }
 
     // On Wayland Qt draws the title bar, whose decoration has a minimize and a maximize button

@@ -4,11 +4,17 @@
 #include "tests/support/xwindow.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWindow>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace testsupport::seat {
 
@@ -54,7 +60,131 @@ std::optional<QPoint> surfaceCorner(const QString &title)
     return std::nullopt;
 }
 
+bool westonScene()
+{
+    return compositor() == QLatin1String("weston");
+}
+
+// The picture of the seat's screen, where the nested compositor draws its output.
+QImage seatPicture()
+{
+    Display *display = XOpenDisplay(qPrintable(qEnvironmentVariable("QUENZAR1_SEAT_DISPLAY")));
+    if (!display)
+        return {};
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage *image = XGetImage(display, root, 0, 0, unsigned(attributes.width),
+        unsigned(attributes.height), AllPlanes, ZPixmap);
+    QImage picture;
+    if (image && image->bits_per_pixel == 32) {
+        picture = QImage(attributes.width, attributes.height, QImage::Format_RGB32);
+        for (int y = 0; y < attributes.height; ++y) {
+            std::memcpy(picture.scanLine(y), image->data + qsizetype(y) * image->bytes_per_line,
+                size_t(attributes.width) * 4);
+        }
+    }
+    if (image)
+        XDestroyImage(image);
+    XCloseDisplay(display);
+    return picture;
+}
+
+// How often each colour (to 16 bits) occurs in the picture.
+std::vector<int> colourCounts(const QImage &picture)
+{
+    std::vector<int> counts(1 << 16);
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[((row[x] >> 8) & 0xf800) | ((row[x] >> 5) & 0x07e0) | ((row[x] >> 3) & 0x1f)];
+    }
+    return counts;
+}
+
+// Where in the picture a block of the window's own drawing lies (its top-left corner), if it
+// lies there once and only once. It is looked for by its pixel of the colour the picture has
+// least of.
+std::optional<QPoint> findBlock(
+    const QImage &picture, const std::vector<int> &counts, const QImage &block)
+{
+    const int w = block.width(), h = block.height();
+    const auto pixel = [](const QImage &image, int x, int y) {
+        return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x] & 0xffffff;
+    };
+    int changes = 0;
+    QPoint anchor;
+    int fewest = std::numeric_limits<int>::max();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = pixel(block, x, y);
+            changes += x > 0 && c != pixel(block, x - 1, y);
+            const int n = counts[((c >> 8) & 0xf800) | ((c >> 5) & 0x07e0) | ((c >> 3) & 0x1f)];
+            if (n < fewest) {
+                fewest = n;
+                anchor = QPoint(x, y);
+            }
+        }
+    }
+    if (changes < 8)
+        return std::nullopt; // too plain to be told from other places
+    const QRgb key = pixel(block, anchor.x(), anchor.y());
+    std::optional<QPoint> found;
+    for (int y = anchor.y(); y + h - anchor.y() <= picture.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = anchor.x(); x + w - anchor.x() <= picture.width(); ++x) {
+            if ((row[x] & 0xffffff) != key)
+                continue;
+            const QPoint corner(x - anchor.x(), y - anchor.y());
+            bool matches = true;
+            for (int by = 0; by < h && matches; ++by) {
+                for (int bx = 0; bx < w && matches; ++bx)
+                    matches
+                        = pixel(block, bx, by) == pixel(picture, corner.x() + bx, corner.y() + by);
+            }
+            if (!matches)
+                continue;
+            if (found)
+                return std::nullopt; // twice: not told apart
+            found = corner;
+        }
+    }
+    return found;
+}
+
+// The content's corner in the picture of the screen: a block at one of the content's corners,
+// as the window draws it itself, found there once.
+std::optional<QPoint> contentCornerInPicture(const QWidget *window)
+{
+    const QImage picture = seatPicture();
+    if (picture.isNull())
+        return std::nullopt;
+    const std::vector<int> counts = colourCounts(picture);
+    const QSize size(qMin(window->width(), 48), qMin(window->height(), 20));
+    const QList<QPoint> corners = {QPoint(0, 0), QPoint(0, window->height() - size.height()),
+        QPoint(window->width() - size.width(), 0),
+        QPoint(window->width() - size.width(), window->height() - size.height())};
+    for (const QPoint &corner : corners) {
+        // grab() draws that part of the window afresh, and changes nothing of it.
+        const QImage block = const_cast<QWidget *>(window)
+                                 ->grab(QRect(corner, size))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        if (block.size() != size)
+            continue;
+        if (const auto at = findBlock(picture, counts, block))
+            return *at - corner;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+QString compositor()
+{
+    return onWayland() ? qEnvironmentVariable("QUENZAR1_COMPOSITOR", QStringLiteral("weston"))
+                       : QString();
+}
 
 bool onWayland()
 {
@@ -65,9 +195,12 @@ bool desktopRunning()
 {
     if (!onWayland())
         return x11::windowManagerRunning();
-    return qEnvironmentVariableIsSet("QUENZAR1_SEAT_DISPLAY")
-        && run(QStringLiteral("weston-debug"), {QStringLiteral("scene-graph")})
-               .contains(QLatin1String("panel for output"));
+    if (!qEnvironmentVariableIsSet("QUENZAR1_SEAT_DISPLAY"))
+        return false;
+    if (!westonScene())
+        return !seatPicture().isNull();
+    return run(QStringLiteral("weston-debug"), {QStringLiteral("scene-graph")})
+        .contains(QLatin1String("panel for output"));
 }
 
 void key(const QString &keys)
@@ -84,9 +217,20 @@ QRect contentOnScreen(const QWidget *window)
     if (!onWayland())
         return x11::clientGeometry(window->winId());
     const QWindow *handle = window->windowHandle();
+    if (!handle || !handle->isVisible())
+        return {};
+    if (!westonScene()) {
+        // The picture is read while the compositor may be drawing into it: a window not found
+        // is looked for once more in a picture of a moment later.
+        auto corner = contentCornerInPicture(window);
+        if (!corner) {
+            QTest::qWait(20);
+            corner = contentCornerInPicture(window);
+        }
+        return corner ? QRect(*corner, window->size()) : QRect();
+    }
     const bool popup = window->windowType() == Qt::Popup;
-    const auto corner
-        = handle ? surfaceCorner(popup ? QString() : window->windowTitle()) : std::nullopt;
+    const auto corner = surfaceCorner(popup ? QString() : window->windowTitle());
     if (!corner)
         return {};
     const QMargins decorations = handle->frameMargins();
@@ -104,7 +248,15 @@ QRect surfaceOnScreen(const QWidget *window)
 void click(const QWidget *widget, const QPoint &at)
 {
     const QWidget *window = widget->window();
-    const QRect content = contentOnScreen(window);
+    // Where the user sees it, once it is on the screen: the compositor may show a window a few
+    // frames after Qt calls it exposed.
+    QRect content;
+    (void)QTest::qWaitFor(
+        [&] {
+            content = contentOnScreen(window);
+            return !content.isNull();
+        },
+        5000);
     if (content.isNull()) {
         qWarning("%s is not on the screen", qPrintable(window->windowTitle()));
         return;
