@@ -8,6 +8,7 @@
 #include "host/browser/findbar.h"
 #include "host/browser/fullscreenwindow.h"
 #include "host/browser/navigationadapter.h"
+#include "host/browser/notifications.h"
 #include "host/browser/pageaccessibility.h"
 #include "host/browser/pageshortcuts.h"
 #include "host/browser/pagetaborder.h"
@@ -66,6 +67,7 @@ void QtWebBrowser::ensureEngine()
     if (m_view)
         return;
     m_context.downloads.watch();
+    m_context.notifications.watch();
     m_view = new WebView(this);
     m_page = new WebPage(m_context, this);
     m_page->setParent(m_view);

@@ -2,6 +2,7 @@
 
 #include "host/browser/browsercontext.h"
 #include "host/browser/engine.h"
+#include "host/browser/notifications.h"
 #include "host/browser/pagewindowfactory.h"
 #include "host/pagerules/certificates.h"
 
@@ -270,6 +271,10 @@ void WebPage::onFeaturePermissionRequested(const QUrl &origin, Feature feature)
     if (feature == Geolocation && !hasPositionSource()) {
         // Nothing to allow: with no position source the engine's own error reaches the page
         // only now and then (Qt 6.4), and the page would wait for good.
+        granted = false;
+    } else if (feature == Notifications && !m_context.notifications.available()) {
+        // Nothing to allow either: no notification of the page's could reach the user. Refused,
+        // the page knows to tell the user in its own way.
         granted = false;
     } else if (const auto known = m_permissions.constFind(key); known != m_permissions.constEnd()) {
         granted = *known;
