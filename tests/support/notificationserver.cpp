@@ -67,13 +67,4 @@ void NotificationServer::CloseNotification(uint id)
     emit NotificationClosed(id, 3);
 }
 
-QString NotificationServer::GetServerInformation(
-    QString &vendor, QString &version, QString &spec_version)
-{
-    vendor = QStringLiteral("Quenzar1 tests");
-    version = QStringLiteral("1");
-    spec_version = QStringLiteral("1.2");
-    return QStringLiteral("notification-server");
-}
-
 } // namespace testsupport

@@ -51,13 +51,12 @@ public:
     void dismiss(uint id, uint reason = 2);
 
 public slots:
-    // The service's methods, as the bus calls them.
+    // The methods of the service that the program calls, as the bus calls them.
     QStringList GetCapabilities();
     uint Notify(const QString &app_name, uint replaces_id, const QString &app_icon,
         const QString &summary, const QString &body, const QStringList &actions,
         const QVariantMap &hints, int expire_timeout);
     void CloseNotification(uint id);
-    QString GetServerInformation(QString &vendor, QString &version, QString &spec_version);
 
 signals:
     void NotificationClosed(uint id, uint reason);
