@@ -7,7 +7,7 @@ namespace host::browser {
 Browser::Browser(const BrowserContext::Settings &settings, BrowserDialogs &dialogs)
     : m_downloads(dialogs)
     , m_renderers(dialogs, settings.rendererWatch)
-    , m_context {settings, dialogs, m_downloads, *this, m_renderers}
+    , m_context {settings, dialogs, m_downloads, m_notifications, *this, m_renderers}
     , m_pageWindows(m_context)
 { }
 

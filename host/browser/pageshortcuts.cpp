@@ -22,7 +22,7 @@ PageShortcuts::PageShortcuts(QWidget *area)
     , m_area(area)
 {
     for (const PageKey &key : pageKeys()) {
-        if (key.pageOnly)
+        if (key.page == PageKey::Page::Too)
             continue;
         // Anywhere in the window (the address box, GO!), not only in the page area.
         auto *action = new QAction(this);
@@ -39,8 +39,9 @@ PageShortcuts::PageShortcuts(QWidget *area)
 
 void PageShortcuts::pageShortcutOverride(QKeyEvent *event)
 {
-    // The page's widget takes the key as a key, not as a shortcut: the page sees it first.
-    if (const PageKey *key = matched(event); key && !key->pageOnly)
+    // The page's widget takes the key as a key, not as a shortcut: the page sees it first. A key
+    // the page never sees stays a shortcut.
+    if (const PageKey *key = matched(event); key && key->page == PageKey::Page::First)
         event->accept();
 }
 
@@ -48,7 +49,7 @@ void PageShortcuts::pageKeyPressed(QKeyEvent *event)
 {
     // The engine never gives Esc back, whatever the page did with it: it stops a load under way
     // as it goes to the page, as in desktop browsers.
-    if (const PageKey *key = matched(event); key && key->pageOnly)
+    if (const PageKey *key = matched(event); key && key->page == PageKey::Page::Too)
         emit triggered(key->command);
 }
 

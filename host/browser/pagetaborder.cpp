@@ -33,6 +33,19 @@ QWidget *PageTabOrder::lastBefore(QWidget *area)
     return before == area ? nullptr : before; // nothing else in the window takes the focus
 }
 
+QWidget *PageTabOrder::after() const
+{
+    QWidget *window = m_area->window();
+    for (QWidget *next = m_area->nextInFocusChain(); next != m_area;
+         next = next->nextInFocusChain()) {
+        if (next->window() == window && !m_area->isAncestorOf(next)
+            && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled()
+            && next->isVisibleTo(window))
+            return next;
+    }
+    return nullptr;
+}
+
 void PageTabOrder::place()
 {
     m_queued = false;

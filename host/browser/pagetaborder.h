@@ -30,6 +30,10 @@ public:
     // widget the engine made, the find bar, the view back from the fullscreen window.
     void queue();
 
+    // The stop of the window's tab order that Tab reaches after the page area's last one, or
+    // null when the area is the window's only stop.
+    QWidget *after() const;
+
 private:
     static QWidget *lastBefore(QWidget *area);
     void place();

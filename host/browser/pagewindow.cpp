@@ -44,6 +44,8 @@ PageWindow::PageWindow(BrowserContext &context)
     layout->addWidget(m_bar);
     resize(800, 600);
 
+    // Ctrl+W as the close box: the page is asked first.
+    connect(m_browser, &QtWebBrowser::closeWindowRequested, this, &QWidget::close);
     QWebEnginePage *page = m_browser->view()->page();
     connect(page, &QWebEnginePage::titleChanged, this, &QWidget::setWindowTitle);
     connect(page, &QWebEnginePage::windowCloseRequested, this, &PageWindow::pageAgreesToClose);

@@ -17,8 +17,8 @@ class QtWebBrowser;
 // of its own with the page's title as caption and a status line that follows its loads, as the
 // control's own browser windows had. The window manager places it, as any new window, unless
 // the page asked for a place (window.open's left and top); its page is 800 by 600 unless the
-// page asked for a size. It lives until its close box or the page closes it; its close box asks
-// the page first, which may ask the user whether to leave it.
+// page asked for a size. It lives until its close box, Ctrl+W or the page closes it; the close box
+// and Ctrl+W ask the page first, which may ask the user whether to leave it.
 class PageWindow : public QWidget
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "host/browser/findbar.h"
 #include "host/browser/fullscreenwindow.h"
 #include "host/browser/navigationadapter.h"
+#include "host/browser/notifications.h"
 #include "host/browser/ownpages.h"
 #include "host/browser/pageaccessibility.h"
 #include "host/browser/pageshortcuts.h"
@@ -18,6 +19,8 @@
 #include "host/browser/webview.h"
 #include "host/error.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineFullScreenRequest>
@@ -66,6 +69,7 @@ void QtWebBrowser::ensureEngine()
     if (m_view)
         return;
     m_context.downloads.watch();
+    m_context.notifications.watch();
     m_view = new WebView(this);
     m_page = new WebPage(m_context, this);
     m_page->setParent(m_view);
@@ -248,10 +252,35 @@ void QtWebBrowser::run(PageCommand command)
             if (m_navigation->isLoadOpen() || m_page->isLoading())
                 Stop();
             return;
+        case PageCommand::FocusAddress:
+            return focusAddressBox();
+        case PageCommand::NextPane: {
+            const QWidget *focus = QApplication::focusWidget();
+            if (focus && (focus == this || isAncestorOf(focus)))
+                return focusAddressBox();
+            // Back where the page had its focus, not at its first link as Tab would.
+            return m_view->setFocus(Qt::OtherFocusReason);
+        }
+        case PageCommand::CloseWindow:
+            emit closeWindowRequested();
+            return;
         }
     } catch (const host::Error &) {
         // Back or Forward with nothing there: a key or a menu entry does nothing then.
     }
+}
+
+void QtWebBrowser::focusAddressBox()
+{
+    // The window's address box is the one-line text box that Tab reaches next after the page
+    // area, as frmMain's design orders Text1 after WebBrowser1: the page area knows it by the
+    // window's tab order, not by the window. A window with none (a page window) has no address
+    // box.
+    auto *box = qobject_cast<QLineEdit *>(m_tabOrder->after());
+    if (!box)
+        return;
+    box->setFocus(Qt::ShortcutFocusReason);
+    box->selectAll();
 }
 
 FindBar *QtWebBrowser::openFindBar()

@@ -58,6 +58,9 @@ public:
 
 signals:
     void printed(bool success);
+    // Ctrl+W: the window that holds the page area closes, if it is the page's own (a page
+    // window listens); the main window stays whatever is pressed in it.
+    void closeWindowRequested();
 
 private:
     // Makes the engine's view, its page and the parts that work on them, once: when the window's
@@ -65,6 +68,7 @@ private:
     void ensureEngine();
     NavigationAdapter &navigation();
     FindBar *openFindBar();
+    void focusAddressBox();
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
     void showEvent(QShowEvent *event) override;
     // A page area that goes off the screen (its window closed) ends the dialog its page has

@@ -2,6 +2,7 @@
 
 #include "host/browser/browsercontext.h"
 #include "host/browser/engine.h"
+#include "host/browser/notifications.h"
 #include "host/browser/pagewindowfactory.h"
 #include "host/pagerules/certificates.h"
 
@@ -280,7 +281,11 @@ void WebPage::onFeaturePermissionRequested(const QUrl &origin, Feature feature)
     // The location is asked for whether or not the desktop can tell it, as in desktop browsers:
     // after a Yes the page gets the position or, within a few seconds, that it is unavailable
     // (DesktopPositionSource); a refusal the user did not make would tell the page otherwise.
-    if (const auto known = m_permissions.constFind(key); known != m_permissions.constEnd()) {
+    if (feature == Notifications && !m_context.notifications.available()) {
+        // Nothing to allow: no notification of the page's could reach the user. Refused, the
+        // page knows to tell the user in its own way.
+        granted = false;
+    } else if (const auto known = m_permissions.constFind(key); known != m_permissions.constEnd()) {
         granted = *known;
     } else {
         const QString site = origin.toDisplayString(QUrl::RemovePath | QUrl::RemoveQuery);

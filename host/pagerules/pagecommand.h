@@ -18,6 +18,9 @@ enum class PageCommand {
     ZoomOut,
     ZoomReset,
     StopLoading, // Esc: stops a load, if one is under way
+    FocusAddress, // the address box of the window, its text selected
+    NextPane, // from the page to the address box, from elsewhere in the window to the page
+    CloseWindow, // the page's own window, never a window of the program's design
 };
 
 } // namespace host

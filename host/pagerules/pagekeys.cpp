@@ -19,7 +19,11 @@ const QList<PageKey> &pageKeys()
         {{QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
             PageCommand::ZoomIn},
         {{QKeySequence(Qt::CTRL | Qt::Key_Minus)}, PageCommand::ZoomOut},
-        {{QKeySequence(Qt::Key_Escape)}, PageCommand::StopLoading, true},
+        {{QKeySequence(Qt::Key_Escape)}, PageCommand::StopLoading, PageKey::Page::Too},
+        {{QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::ALT | Qt::Key_D)},
+            PageCommand::FocusAddress},
+        {{QKeySequence(Qt::Key_F6), QKeySequence(Qt::SHIFT | Qt::Key_F6)}, PageCommand::NextPane},
+        {{QKeySequence(Qt::CTRL | Qt::Key_W)}, PageCommand::CloseWindow, PageKey::Page::Never},
     };
     return keys;
 }

@@ -11,11 +11,17 @@ namespace host {
 // The keys of a desktop browser's page area and the command each stands for.
 struct PageKey
 {
+    // Whether the page sees the key while it has the focus.
+    enum class Page {
+        First, // the page gets it first, and the key acts only when the page leaves it
+        Too, // only while the page has the focus, and the page gets it as well (Esc, which the
+             // engine never hands back)
+        Never, // the browser's own, as Chromium keeps Ctrl+W from pages
+    };
+
     QList<QKeySequence> keys;
     PageCommand command;
-    // Only while the page has the focus, and the page gets the key as well (Esc, which the
-    // engine never hands back).
-    bool pageOnly = false;
+    Page page = Page::First;
 };
 
 // Every key of the page area, each once.

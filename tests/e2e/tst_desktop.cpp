@@ -17,20 +17,24 @@
 #include "info_windows/frmmurmilo2.h"
 #include "main_window/frmmain.h"
 #include "tests/support/e2emain.h"
+#include "tests/support/httpserver.h"
 #include "tests/support/seat.h"
 #include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWindow>
 #include <functional>
@@ -404,6 +408,88 @@ private slots:
         }
     }
 
+    // From the page, Ctrl+L, Alt+D and F6 go to the address box with its text selected, as a
+    // desktop browser's keys do, instead of Shift+Tab back through every link; F6 there goes
+    // back to the page, to the link that had the focus. Ctrl+W closes nothing of the main window,
+    // and Cool Links takes none of these keys. No text changes.
+    void addressBoxFromThePage_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("Ctrl+L") << "ctrl+l";
+        QTest::newRow("Alt+D") << "alt+d";
+        QTest::newRow("F6") << "F6";
+        QTest::newRow("Shift+F6") << "shift+F6";
+    }
+
+    void addressBoxFromThePage()
+    {
+        QFETCH(QString, keys);
+        testsupport::HttpServer server;
+        QVERIFY(server.listen());
+        server.setPage("/links.html", "Links",
+            "<p style='height:300px'>text</p><a id=first href='#1'>one</a> "
+            "<a id=second href='#2'>two</a> <a id=third href='#3'>three</a>");
+        const QString address = server.url("/links.html").toString();
+        QSignalSpy complete(m_main->WebBrowser1, &host::WebBrowser::DocumentComplete);
+        m_main->Text1->setText(address);
+        seat::click(m_main->Command1, m_main->Command1->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!complete.isEmpty(), 30000);
+        auto *view = m_main->WebBrowser1->findChild<QWebEngineView *>();
+        QVERIFY(view);
+        const auto active = [view] {
+            QString id;
+            bool done = false;
+            view->page()->runJavaScript("document.activeElement.id", [&](const QVariant &value) {
+                id = value.toString();
+                done = true;
+            });
+            return QTest::qWaitFor([&] { return done; }, 10000) ? id : QString();
+        };
+        const auto inPage = [this] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && m_main->WebBrowser1->isAncestorOf(focus);
+        };
+        // Into the page, and Tab to its second link, as a keyboard user gets there.
+        seat::click(view, QPoint(view->width() / 2, 100));
+        QTRY_VERIFY_WITH_TIMEOUT(inPage(), Timeout);
+        seat::key("Tab");
+        QTRY_COMPARE_WITH_TIMEOUT(active(), QString("first"), Timeout);
+        seat::key("Tab");
+        QTRY_COMPARE_WITH_TIMEOUT(active(), QString("second"), Timeout);
+        const QString status = m_main->StatusBar2->SimpleText();
+        const QString caption = m_main->Caption();
+
+        // Ctrl+W first: the main window stays, and the next key still works in it.
+        seat::key("ctrl+w");
+        seat::key(keys);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), m_main->Text1, Timeout);
+        QCOMPARE(m_main->Text1->selectedText(), address);
+        QVERIFY(m_main->isVisible());
+        QCOMPARE(m_main->Text1->text(), address);
+
+        // F6 in the address box: back to the page, where it was.
+        seat::key("F6");
+        QTRY_VERIFY_WITH_TIMEOUT(inPage(), Timeout);
+        QCOMPARE(active(), QString("second"));
+        QCOMPARE(m_main->Text1->text(), address);
+        QCOMPARE(m_main->StatusBar2->SimpleText(), status);
+        QCOMPARE(m_main->Caption(), caption);
+        QVERIFY(!QApplication::activePopupWidget());
+
+        // Cool Links has no keys: it stays in front, and the main window as it was. Tab after
+        // them, which goes nowhere there, comes once they have been handled.
+        host::Form *links = m_runtime->Show<frmLinks>();
+        QTRY_COMPARE_WITH_TIMEOUT(seat::activeWindow(), links->windowHandle(), Timeout);
+        KeysSeen seen(links);
+        for (const QString &key : {keys, QStringLiteral("ctrl+w"), QStringLiteral("Tab")})
+            seat::key(key);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.keys.contains(Qt::Key_Tab), Timeout);
+        QCOMPARE(seat::activeWindow(), links->windowHandle());
+        QVERIFY(links->isVisible());
+        QVERIFY(m_main->WebBrowser1->isAncestorOf(m_main->focusWidget()));
+        QCOMPARE(m_main->Text1->text(), address);
+    }
+
     // About, opened from its menu and closed from the keyboard, gives the keyboard back to the
     // main window: F10 opens the menus again, and no click on the main window is needed for it.
     // Nor any wait: F10 pressed as soon as About has left the screen reaches the main window
@@ -745,6 +831,25 @@ private slots:
     }
 
 private:
+    // The keys pressed in a window, as it gets them.
+    struct KeysSeen : QObject
+    {
+        explicit KeysSeen(QWidget *window)
+            : m_window(window)
+        {
+            qApp->installEventFilter(this);
+        }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+                && static_cast<QWidget *>(watched)->window() == m_window)
+                keys << static_cast<QKeyEvent *>(event)->key();
+            return false;
+        }
+        QList<int> keys;
+        QWidget *m_window;
+    };
+
     static int countPixels(const QImage &image, const QColor &colour)
     {
         int n = 0;

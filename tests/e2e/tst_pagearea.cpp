@@ -10,6 +10,7 @@
 #include "host/browser/qtwebbrowser.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/notificationserver.h"
 #include "tests/support/pagearea.h"
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/seat.h"
@@ -1178,6 +1179,12 @@ void tst_PageArea::permission()
         && !std::unique_ptr<QGeoPositionInfoSource>(
             QGeoPositionInfoSource::createDefaultSource(nullptr)))
         QSKIP("no position source here: the page gets its answer without a question");
+    // Notifications are asked for where the desktop has a service to show them.
+    std::unique_ptr<testsupport::NotificationServer> notificationService;
+    if (feature == "show notifications") {
+        notificationService = std::make_unique<testsupport::NotificationServer>();
+        QVERIFY(notificationService->registered());
+    }
     // Served from 127.0.0.1, which the engine treats as a secure origin.
     m_server.setPage("/asks.html", "Asks", "<p>asks</p>");
     load("/asks.html", "Asks");

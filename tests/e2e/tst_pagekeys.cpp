@@ -125,6 +125,9 @@ void tst_PageKeys::thePageFirst_data()
         {"ctrl+0", "0", "zoom", true},
         {"ctrl+minus", "-", "zoom", true},
         {"alt+Left", "ArrowLeft", "back", true},
+        {"ctrl+l", "l", "address box", true},
+        {"alt+d", "d", "address box", true},
+        {"F6", "F6", "address box", true},
         // The engine never says whether the page took Esc; it stops a load all the same.
         {"Escape", "Escape", "stop", false},
     };
@@ -153,12 +156,20 @@ void tst_PageKeys::thePageFirst()
     QVERIFY(m_area->drawn("it"));
     QVERIFY(m_area->browser->view()->page()->isLoading());
     m_area->browser->view()->setZoomFactor(2.0);
+    // The window's address box, which Tab reaches after the page.
+    auto *addressBox = new QLineEdit(QStringLiteral("typed"), m_area->window);
+    m_area->window->layout()->addWidget(addressBox);
     x11::click(m_area->input()->mapToGlobal(m_area->centreOf("it")));
     QTRY_VERIFY_WITH_TIMEOUT(m_area->input()->hasFocus(), Timeout);
     m_server.resetCounts();
 
     x11::key(keys);
-    QVERIFY2(keyDone(key), qPrintable(seen()));
+    // A key that takes the focus from the page: the next key the page gets is not there to wait
+    // for.
+    if (does == "address box" && !pageTakes)
+        QTRY_VERIFY_WITH_TIMEOUT(seen().split(' ').contains(key), Timeout);
+    else
+        QVERIFY2(keyDone(key), qPrintable(seen()));
     QWebEngineView *view = m_area->browser->view();
     QWidget *findBar = m_area->browser->findBar();
     // Back and Stop end in the engine a moment later; the rest is done once the key is. Where
@@ -172,7 +183,9 @@ void tst_PageKeys::thePageFirst()
         : does == "fresh reload"      ? m_server.requestCount("/keys.html") == 1 && m_fresh
         : does == "zoom"              ? view->zoomFactor() < 2.0
         : does == "back"              ? soon([&] { return m_area->title() == "Before"; })
-                                      : soon([&] { return !view->page()->isLoading(); });
+        : does == "address box"
+        ? soon([&] { return addressBox->hasFocus() && addressBox->selectedText() == "typed"; })
+        : soon([&] { return !view->page()->isLoading(); });
     QCOMPARE(acted, acts);
 }
 

@@ -166,6 +166,9 @@ private slots:
     void fullscreenWindowClosedAsAnyWindow();
     void slideDeckFillsTheScreen();
 
+    void ctrlWClosesItsPageWindow_data();
+    void ctrlWClosesItsPageWindow();
+
     void chainIsPlacedByTheWindowManager();
     void requestedGeometry_data();
     void requestedGeometry();
@@ -452,6 +455,41 @@ void tst_PageWindows::slideDeckFillsTheScreen()
     click(main, "link");
     QTRY_COMPARE_WITH_TIMEOUT(m_area->title(), QString("Target"), Timeout);
     QCOMPARE(m_server.requestCount("/target.html"), 1);
+}
+
+// ---- Keys of a page window --------------------------------------------------------------------
+
+void tst_PageWindows::ctrlWClosesItsPageWindow_data()
+{
+    QTest::addColumn<bool>("inFindBar");
+    QTest::newRow("in its page") << false;
+    QTest::newRow("in its find bar") << true;
+}
+
+// Ctrl+W closes the page window it is pressed in, as a browser closes a tab; in the window that
+// opened it, which is not a page window, it closes nothing.
+void tst_PageWindows::ctrlWClosesItsPageWindow()
+{
+    QFETCH(bool, inFindBar);
+    QVERIFY(m_area->load(m_server.url("/opener.html"), "Opener"));
+    QPointer<PageWindow> window = openFromClick(m_area->browser, "Keys");
+    QVERIFY(window);
+    if (inFindBar) {
+        x11::key(QStringLiteral("F3")); // not Ctrl+F, whose f fills the screen with this page
+        QTRY_VERIFY_WITH_TIMEOUT(window->browser()->findBar()
+                && window->browser()->findBar()->isAncestorOf(QApplication::focusWidget()),
+            Timeout);
+    }
+    x11::key(QStringLiteral("ctrl+w"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(x11::activeWindow(), m_area->window->winId(), Timeout);
+
+    // The key after it still works there, and the window with it.
+    x11::key(QStringLiteral("ctrl+w"));
+    x11::key(QStringLiteral("ctrl+f"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_area->browser->findBar() && m_area->browser->findBar()->isVisible(), Timeout);
+    QVERIFY(m_area->window && m_area->window->isVisible());
 }
 
 // ---- Where page windows stand -----------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "host/browser/renderers.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
+#include "tests/support/notificationserver.h"
 #include "tests/support/pagearea.h"
 #include "tests/support/timeout.h"
 #include "tests/support/xwindow.h"
@@ -185,6 +186,12 @@ void tst_RendererWatch::noQuestionOverAnOpenBox()
         if (question.startsWith(box))
             QTest::qWait(3 * Quick.unansweredMs);
     };
+    // The page's notifications are asked for where the desktop has a service to show them.
+    std::unique_ptr<testsupport::NotificationServer> notificationService;
+    if (page == "/ask.html") {
+        notificationService = std::make_unique<testsupport::NotificationServer>();
+        QVERIFY(notificationService->registered());
+    }
     HttpServer secure;
     if (page == "https") {
         QVERIFY(secure.listenTls(HttpServer::Certificate::SelfSigned, m_dir.path()));

@@ -6,8 +6,10 @@
 
 using host::CertificateFacts;
 using host::PageCommand;
+using host::PageKey;
 
 Q_DECLARE_METATYPE(CertificateFacts::Error)
+Q_DECLARE_METATYPE(PageKey::Page)
 
 // What the page area decides without the engine: the keys, the names of a certificate's
 // problems, the names of downloads and saved pages. The engine's side of each (a key pressed
@@ -37,12 +39,13 @@ void tst_PageRules::keys_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("command"); // -1: not a page key
-    QTest::addColumn<bool>("pageOnly");
+    QTest::addColumn<PageKey::Page>("page");
     const Qt::KeyboardModifiers none;
-    const auto row = [](const char *name, int key, Qt::KeyboardModifiers modifiers,
-                         const QString &text, int command, bool pageOnly = false) {
-        QTest::newRow(name) << key << modifiers << text << command << pageOnly;
-    };
+    const auto row
+        = [](const char *name, int key, Qt::KeyboardModifiers modifiers, const QString &text,
+              int command, PageKey::Page page = PageKey::Page::First) {
+              QTest::newRow(name) << key << modifiers << text << command << page;
+          };
     row("F5", Qt::Key_F5, none, "", int(PageCommand::Reload));
     row("Ctrl+R", Qt::Key_R, Qt::ControlModifier, "\x12", int(PageCommand::Reload));
     row("Ctrl+Shift+R", Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, "\x12",
@@ -64,7 +67,13 @@ void tst_PageRules::keys_data()
         int(PageCommand::ZoomIn));
     row("Ctrl+Minus", Qt::Key_Minus, Qt::ControlModifier, "-", int(PageCommand::ZoomOut));
     row("Esc, which the page gets too", Qt::Key_Escape, none, "\x1b", int(PageCommand::StopLoading),
-        true);
+        PageKey::Page::Too);
+    row("Ctrl+L", Qt::Key_L, Qt::ControlModifier, "\x0c", int(PageCommand::FocusAddress));
+    row("Alt+D", Qt::Key_D, Qt::AltModifier, "d", int(PageCommand::FocusAddress));
+    row("F6", Qt::Key_F6, none, "", int(PageCommand::NextPane));
+    row("Shift+F6", Qt::Key_F6, Qt::ShiftModifier, "", int(PageCommand::NextPane));
+    row("Ctrl+W, which the page never sees", Qt::Key_W, Qt::ControlModifier, "\x17",
+        int(PageCommand::CloseWindow), PageKey::Page::Never);
     // Shift that changes a letter is a key of its own, and plain keys are the page's.
     row("Ctrl+Shift+F", Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, "\x06", -1);
     row("Ctrl+Shift+P", Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier, "\x10", -1);
@@ -73,6 +82,10 @@ void tst_PageRules::keys_data()
     row("Ctrl+Left", Qt::Key_Left, Qt::ControlModifier, "", -1);
     row("Alt+Shift+Left", Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier, "", -1);
     row("F4", Qt::Key_F4, none, "", -1);
+    // Alt+Shift+D types a capital letter, and d alone is typing.
+    row("Alt+Shift+D", Qt::Key_D, Qt::AltModifier | Qt::ShiftModifier, "D", -1);
+    row("d", Qt::Key_D, none, "d", -1);
+    row("Ctrl+Shift+W", Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, "\x17", -1);
 }
 
 void tst_PageRules::keys()
@@ -81,7 +94,7 @@ void tst_PageRules::keys()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, text);
     QFETCH(int, command);
-    QFETCH(bool, pageOnly);
+    QFETCH(PageKey::Page, page);
     const host::PageKey *matched = host::matchPageKey(key, modifiers, text);
     if (command < 0) {
         QVERIFY2(
@@ -90,7 +103,7 @@ void tst_PageRules::keys()
     }
     QVERIFY(matched);
     QCOMPARE(int(matched->command), command);
-    QCOMPARE(matched->pageOnly, pageOnly);
+    QCOMPARE(matched->page, page);
 }
 
 void tst_PageRules::certificates_data()
