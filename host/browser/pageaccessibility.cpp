@@ -1,9 +1,12 @@
 #include "host/browser/pageaccessibility.h"
 
+#include "host/browser/pageaccessibilitybus.h"
 #include "host/qt/accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QWebEngineView>
 
 // Qt announces the focus of a widget as that widget's: for the page area that is the widget
@@ -70,12 +73,13 @@ QAccessibleInterface *documentOf(QWebEngineView *view)
 }
 
 // Where the reader's focus goes for node, the focused node of view's page (or none): the node
-// itself, unless it is a document without a title, which the page area (or, in the fullscreen
-// window, the view) stands for.
+// itself, unless it is an empty document without a title, which the page area (or, in the
+// fullscreen window, the view) stands for.
 QAccessibleInterface *toldAs(QWebEngineView *view, QAccessibleInterface *node)
 {
     QAccessibleInterface *document = documentOf(view);
-    if (node && (node != document || !node->text(QAccessible::Name).isEmpty()))
+    if (node
+        && (node != document || !node->text(QAccessible::Name).isEmpty() || node->childCount() > 0))
         return node;
     QWidget *parent = view->parentWidget();
     return QAccessible::queryAccessibleInterface(parent && isPageArea(parent) ? parent : view);
@@ -100,6 +104,103 @@ QAccessibleInterface *focusFor(QAccessibleInterface *node)
     return toldAs(view, node);
 }
 
+// The reader's focus coming into a page from elsewhere (the address box, a dialog closed, a
+// window activated). A reader that reads pages as a browser's takes in a page when the page's
+// document gets the focus, and then reads what has the focus in it; told of both at once it
+// hears only the last, and keeps still, the page not yet taken in. So the document is told
+// first, and what has the focus in it once the reader has asked where the caret is in the
+// document (or after a while, for a reader that does not ask).
+constexpr int ReaderWaitMs = 500;
+
+struct Entering
+{
+    QAccessible::Id document = 0;
+    QAccessible::Id held = 0; // told once the reader has taken the document in
+    QTimer *timer = nullptr;
+};
+
+Entering &entering()
+{
+    static Entering state;
+    return state;
+}
+
+// The node the reader was last told has the focus.
+QAccessible::Id &told()
+{
+    static QAccessible::Id node = 0;
+    return node;
+}
+
+bool within(QAccessible::Id id, QAccessibleInterface *document)
+{
+    QAccessibleInterface *node = id ? QAccessible::accessibleInterface(id) : nullptr;
+    for (int depth = 0; node && depth < 200; ++depth, node = node->parent()) {
+        if (node == document)
+            return true;
+    }
+    return false;
+}
+
+void stopEntering()
+{
+    Entering &state = entering();
+    state.document = 0;
+    state.held = 0;
+    if (state.timer)
+        state.timer->stop();
+    PageAccessibilityBus::awaitReader(nullptr, {});
+}
+
+void endEntering()
+{
+    const QAccessible::Id held = entering().held;
+    stopEntering();
+    QAccessibleInterface *node = held ? QAccessible::accessibleInterface(held) : nullptr;
+    if (!node || !node->isValid() || !node->state().focused)
+        return;
+    QAccessibleEvent focus(node, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+}
+
+QAccessibleInterface *enteringPage(QAccessibleInterface *node)
+{
+    Entering &state = entering();
+    QWebEngineView *view = PageAccessibilityBus::viewOf(node);
+    QAccessibleInterface *document = view ? documentOf(view) : nullptr;
+    if (!document) {
+        if (state.document)
+            stopEntering(); // the focus went elsewhere meanwhile
+        told() = QAccessible::uniqueId(node);
+        return node;
+    }
+    const QAccessible::Id documentId = QAccessible::uniqueId(document);
+    if (state.document == documentId) {
+        if (node != document)
+            state.held = QAccessible::uniqueId(node);
+        return nullptr;
+    }
+    if (state.document)
+        stopEntering();
+    if (within(told(), document)) {
+        told() = QAccessible::uniqueId(node);
+        return node;
+    }
+    if (!state.timer) {
+        state.timer = new QTimer(QCoreApplication::instance());
+        state.timer->setSingleShot(true);
+        state.timer->setInterval(ReaderWaitMs);
+        QObject::connect(state.timer, &QTimer::timeout, state.timer, endEntering);
+    }
+    state.document = documentId;
+    state.held = node != document ? QAccessible::uniqueId(node) : 0;
+    state.timer->start();
+    PageAccessibilityBus::awaitReader(
+        document, [] { QTimer::singleShot(0, entering().timer, endEntering); });
+    told() = documentId;
+    return document;
+}
+
 } // namespace
 
 void makePageArea(QWidget *area)
@@ -116,6 +217,8 @@ void startPageAccessibility()
         return;
     started = true;
     host::qt::addFocusRule(focusFor);
+    host::qt::addFocusRule(enteringPage);
+    PageAccessibilityBus::start();
 }
 
 } // namespace host::browser

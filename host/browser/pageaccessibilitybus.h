@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDBusVirtualObject>
+#include <QPointer>
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QAccessibleInterface;
+class QWebEngineView;
+QT_END_NAMESPACE
+
+namespace host::browser {
+
+// The page's accessible nodes on the accessibility bus as a browser's own are: a screen reader
+// reads a page in a browser through what Qt's bridge does not give the engine's nodes (their
+// text with one character for each child, the links between them, the document's address, the
+// search for headings and links, a heading's level, the chosen entry of a list) and chooses its
+// way of reading a web page by the toolkit a node names, the engine's (Chromium). It stands in
+// front of Qt's bridge at the bridge's place on the bus: what it answers for a page's node it
+// answers, and hands everything else to the bridge as it came.
+class PageAccessibilityBus : public QDBusVirtualObject
+{
+public:
+    // Takes the bridge's place once the bridge is on the bus, for the life of the process.
+    static void start();
+    // Takes it now; false while the bridge is not there yet.
+    static bool takePlace();
+
+    // A reader that comes to document from elsewhere takes the page in first: the first time it
+    // asks where the caret is in document, the caret is at the page's end (the reader has read
+    // none of it yet), and read is called once the answer is out. Null stops waiting.
+    static void awaitReader(QAccessibleInterface *document, std::function<void()> read);
+
+    // The view whose page node is a node of, or null for a node that is none of a page's.
+    static QWebEngineView *viewOf(QAccessibleInterface *node);
+
+    QString introspect(const QString &path) const override;
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
+
+private:
+    explicit PageAccessibilityBus(QDBusVirtualObject *bridge);
+
+    QPointer<QDBusVirtualObject> m_bridge;
+};
+
+} // namespace host::browser
