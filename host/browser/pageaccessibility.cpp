@@ -163,8 +163,101 @@ void endEntering()
     QAccessible::updateAccessibility(&focus);
 }
 
+// A list box of the page (a select) changes its entry and opens its list by the keyboard and the
+// pointer, and the engine tells a reader neither: after each key and click while one has the
+// focus, its entry and its list are looked at for a while, and what changed is told, as a
+// browser does: the list opened or closed, the entry chosen.
+class ListBoxWatch : public QObject
+{
+public:
+    static void watch(QAccessibleInterface *box)
+    {
+        static ListBoxWatch *one = new ListBoxWatch;
+        one->m_box = QAccessible::uniqueId(box);
+        one->m_last = stateOf(box);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonRelease:
+            if (m_box && told() == m_box) {
+                m_looks = 0;
+                m_timer.start();
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    struct State
+    {
+        bool expanded = false;
+        int chosen = -1;
+        bool operator!=(const State &other) const
+        {
+            return expanded != other.expanded || chosen != other.chosen;
+        }
+    };
+
+    ListBoxWatch()
+        : QObject(QCoreApplication::instance())
+    {
+        m_timer.setInterval(LookMs);
+        connect(&m_timer, &QTimer::timeout, this, &ListBoxWatch::look);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    static State stateOf(QAccessibleInterface *box)
+    {
+        State state;
+        state.expanded = box->state().expanded;
+        QAccessibleInterface *list = box->childCount() > 0 ? box->child(0) : nullptr;
+        for (int i = 0; list && i < list->childCount(); ++i) {
+            if (QAccessibleInterface *entry = list->child(i); entry && entry->state().selected)
+                state.chosen = i;
+        }
+        return state;
+    }
+
+    void look()
+    {
+        QAccessibleInterface *box = QAccessible::accessibleInterface(m_box);
+        if (!box || !box->isValid() || told() != m_box || ++m_looks > Looks) {
+            m_timer.stop();
+            return;
+        }
+        const State now = stateOf(box);
+        if (!(now != m_last))
+            return;
+        const State before = m_last;
+        m_last = now;
+        // Qt's bridge passes on neither.
+        if (now.expanded != before.expanded)
+            PageAccessibilityBus::tell(box, QStringLiteral("StateChanged"),
+                QStringLiteral("expanded"), now.expanded ? 1 : 0);
+        if (now.chosen != before.chosen || (now.expanded && !before.expanded))
+            PageAccessibilityBus::tell(box, QStringLiteral("SelectionChanged"));
+    }
+
+    static constexpr int LookMs = 50;
+    static constexpr int Looks = 20;
+    QTimer m_timer;
+    QAccessible::Id m_box = 0;
+    State m_last;
+    int m_looks = 0;
+};
+
 QAccessibleInterface *enteringPage(QAccessibleInterface *node)
 {
+    if (node->role() == QAccessible::ComboBox && PageAccessibilityBus::viewOf(node))
+        ListBoxWatch::watch(node);
     Entering &state = entering();
     QWebEngineView *view = PageAccessibilityBus::viewOf(node);
     QAccessibleInterface *document = view ? documentOf(view) : nullptr;

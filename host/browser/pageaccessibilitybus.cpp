@@ -1313,6 +1313,22 @@ void PageAccessibilityBus::awaitReader(QAccessibleInterface *document, std::func
     awaiting() = {document ? QAccessible::uniqueId(document) : 0, false, std::move(read)};
 }
 
+void PageAccessibilityBus::tell(
+    QAccessibleInterface *node, const QString &event, const QString &detail, int detail1)
+{
+    QDBusConnection bus(QStringLiteral("a11y"));
+    if (!node || !bus.isConnected())
+        return;
+    const QString path = pathOf(node);
+    QDBusMessage signal
+        = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), event);
+    const QVariant source = referenceTo(node, bus);
+    signal.setArguments({detail, detail1, 0, QVariant::fromValue(QDBusVariant(source)),
+        QVariant::fromValue(AtspiReference {bus.baseService(),
+            QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))})});
+    bus.send(signal);
+}
+
 void PageAccessibilityBus::start()
 {
     static bool started = false;

@@ -31,6 +31,11 @@ public:
     // none of it yet), and read is called once the answer is out. Null stops waiting.
     static void awaitReader(QAccessibleInterface *document, std::function<void()> read);
 
+    // Tells a reader of an event of node's that Qt's bridge does not pass on (AT-SPI's object
+    // events: "SelectionChanged", "StateChanged" with its state as detail).
+    static void tell(QAccessibleInterface *node, const QString &event, const QString &detail = {},
+        int detail1 = 0);
+
     // The view whose page node is a node of, or null for a node that is none of a page's.
     static QWebEngineView *viewOf(QAccessibleInterface *node);
 
