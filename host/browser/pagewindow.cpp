@@ -6,6 +6,7 @@
 #include "host/forms/forms.h"
 #include "host/forms/framesafety.h"
 #include "host/loadstatus.h"
+#include "host/qt/accessibility.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -35,6 +36,9 @@ PageWindow::PageWindow(BrowserContext &context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Window);
+    // To a screen reader a browser's window, named by its caption (the page's title), not a
+    // plain widget's filler.
+    host::qt::setAccessibleRole(this, QAccessible::Window);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
