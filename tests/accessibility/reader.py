@@ -308,6 +308,23 @@ class Orca:
     def said(self):
         return [s for s in self.lines[self.start:] if s]
 
+    def hears(self, action, expected, failures, seconds=8, unsaid=()):
+        """Presses the keys action names (or calls it); what Orca said then, each expected text
+        failing the test (into failures) unless it was said, each unsaid one if it was."""
+        self.mark()
+        action() if callable(action) else key(action)
+        said = lambda: " | ".join(self.said())
+        wait_for(lambda: all(e in said() for e in expected), seconds)
+        pump(0.3)
+        name = getattr(action, "__name__", action)
+        missed = [e for e in expected if e not in said()]
+        if missed:
+            failures.append("after %s Orca said %r, without %s" % (name, said(), missed))
+        wrong = [e for e in unsaid if e in said()]
+        if wrong:
+            failures.append("after %s Orca said %r, with %s" % (name, said(), wrong))
+        return said()
+
     def end(self):
         if self.process.poll() is None:
             self.process.terminate()
