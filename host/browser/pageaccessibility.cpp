@@ -105,31 +105,20 @@ QAccessibleInterface *focusFor(QAccessibleInterface *node)
 }
 
 // The reader's focus coming into a page from elsewhere (the address box, a dialog closed, a
-// window activated). A reader that reads pages as a browser's takes in a page when the page's
+// window activated). A reader that reads pages as a browser's takes a page in when the page's
 // document gets the focus, and then reads what has the focus in it; told of both at once it
 // hears only the last, and keeps still, the page not yet taken in. So the document is told
-// first, and what has the focus in it once the reader has asked where the caret is in the
-// document (or after a while, for a reader that does not ask).
-constexpr int ReaderWaitMs = 500;
-
+// first, and what has the focus in it once the reader has taken the page in (the bus knows).
 struct Entering
 {
     QAccessible::Id document = 0;
     QAccessible::Id held = 0; // told once the reader has taken the document in
-    QTimer *timer = nullptr;
 };
 
 Entering &entering()
 {
     static Entering state;
     return state;
-}
-
-// The node the reader was last told has the focus.
-QAccessible::Id &told()
-{
-    static QAccessible::Id node = 0;
-    return node;
 }
 
 bool within(QAccessible::Id id, QAccessibleInterface *document)
@@ -144,18 +133,14 @@ bool within(QAccessible::Id id, QAccessibleInterface *document)
 
 void stopEntering()
 {
-    Entering &state = entering();
-    state.document = 0;
-    state.held = 0;
-    if (state.timer)
-        state.timer->stop();
+    entering() = {};
     PageAccessibilityBus::awaitReader(nullptr, {});
 }
 
 void endEntering()
 {
     const QAccessible::Id held = entering().held;
-    stopEntering();
+    entering() = {};
     QAccessibleInterface *node = held ? QAccessible::accessibleInterface(held) : nullptr;
     if (!node || !node->isValid() || !node->state().focused)
         return;
@@ -184,7 +169,7 @@ protected:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::MouseButtonRelease:
-            if (m_box && told() == m_box) {
+            if (m_box && PageAccessibilityBus::toldFocus() == m_box) {
                 m_looks = 0;
                 m_timer.start();
             }
@@ -229,7 +214,8 @@ private:
     void look()
     {
         QAccessibleInterface *box = QAccessible::accessibleInterface(m_box);
-        if (!box || !box->isValid() || told() != m_box || ++m_looks > Looks) {
+        if (!box || !box->isValid() || PageAccessibilityBus::toldFocus() != m_box
+            || ++m_looks > Looks) {
             m_timer.stop();
             return;
         }
@@ -264,7 +250,7 @@ QAccessibleInterface *enteringPage(QAccessibleInterface *node)
     if (!document) {
         if (state.document)
             stopEntering(); // the focus went elsewhere meanwhile
-        told() = QAccessible::uniqueId(node);
+        PageAccessibilityBus::focusTold(node);
         return node;
     }
     const QAccessible::Id documentId = QAccessible::uniqueId(document);
@@ -275,22 +261,14 @@ QAccessibleInterface *enteringPage(QAccessibleInterface *node)
     }
     if (state.document)
         stopEntering();
-    if (within(told(), document)) {
-        told() = QAccessible::uniqueId(node);
+    if (within(PageAccessibilityBus::toldFocus(), document)) {
+        PageAccessibilityBus::focusTold(node);
         return node;
-    }
-    if (!state.timer) {
-        state.timer = new QTimer(QCoreApplication::instance());
-        state.timer->setSingleShot(true);
-        state.timer->setInterval(ReaderWaitMs);
-        QObject::connect(state.timer, &QTimer::timeout, state.timer, endEntering);
     }
     state.document = documentId;
     state.held = node != document ? QAccessible::uniqueId(node) : 0;
-    state.timer->start();
-    PageAccessibilityBus::awaitReader(
-        document, [] { QTimer::singleShot(0, entering().timer, endEntering); });
-    told() = documentId;
+    PageAccessibilityBus::awaitReader(document, endEntering);
+    PageAccessibilityBus::focusTold(document);
     return document;
 }
 

@@ -16,6 +16,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <functional>
+#include <utility>
 
 // How an AT-SPI client names an object: the bus name of its application and its path there.
 struct AtspiReference
@@ -585,8 +586,8 @@ QVariant referencesTo(
     return QVariant::fromValue(found);
 }
 
-// Where the caret of a reader's browsing stands: put by the reader, until the page's focus
-// moves; otherwise at the start of what has the focus.
+// Where the caret of a reader's browsing stands: put by the reader, until the reader is told of
+// the focus moving; otherwise at the start of what the reader was told has the focus.
 struct Caret
 {
     QAccessible::Id node = 0;
@@ -600,47 +601,111 @@ Caret &caret()
     return place;
 }
 
-// A reader coming to a page from elsewhere, told of the page's document having the focus while
-// the engine's focus is in it already: the document has the reader's focus until the reader has
-// taken the page in. It has once it has asked where the caret is (at the end: it has read none
-// of the page yet) and then whether the document has the focus.
-struct Awaiting
+QAccessible::Id &told()
 {
-    QAccessible::Id document = 0;
-    bool askedCaret = false;
-    std::function<void()> read;
+    static QAccessible::Id node = 0;
+    return node;
+}
+
+// A reader coming to a page from elsewhere, told of the page's document having the focus while
+// the engine's focus is in the page already: the document has the reader's focus, and the page
+// no caret, until the reader has taken the page in. It has once it has asked where the caret is
+// in the document, and then kept still of the document a while.
+class Awaiting : public QObject
+{
+public:
+    static Awaiting &one()
+    {
+        static Awaiting *reader = new Awaiting;
+        return *reader;
+    }
+
+    void start(QAccessibleInterface *document, std::function<void()> read)
+    {
+        m_read = std::move(read);
+        m_asked = false;
+        m_document = document ? QAccessible::uniqueId(document) : 0;
+        m_view = m_area = 0;
+        QAccessibleInterface *view = document ? document->parent() : nullptr;
+        if (view && kindOf(view) == Kind::View) {
+            m_view = QAccessible::uniqueId(view);
+            if (QAccessibleInterface *area = view->parent())
+                m_area = QAccessible::uniqueId(area);
+        }
+        m_quiet.stop();
+        if (m_document)
+            m_enough.start(UnaskedMs);
+        else
+            m_enough.stop();
+    }
+
+    bool isDocument(QAccessibleInterface *node) const
+    {
+        return m_document && QAccessible::uniqueId(node) == m_document;
+    }
+    // The document, its view or its area.
+    bool holds(QAccessibleInterface *node) const
+    {
+        const QAccessible::Id id = QAccessible::uniqueId(node);
+        return m_document && (id == m_document || id == m_view || id == m_area);
+    }
+    // The reader asked of the document, its view or its area.
+    void asked(bool caret)
+    {
+        if (caret && !m_asked) {
+            m_asked = true;
+            m_enough.start(AskedMs);
+        }
+        if (m_asked)
+            m_quiet.start(QuietMs);
+    }
+
+private:
+    Awaiting()
+        : QObject(QCoreApplication::instance())
+    {
+        for (QTimer *timer : {&m_quiet, &m_enough}) {
+            timer->setSingleShot(true);
+            connect(timer, &QTimer::timeout, this, &Awaiting::done);
+        }
+    }
+
+    void done()
+    {
+        m_quiet.stop();
+        m_enough.stop();
+        m_document = m_view = m_area = 0;
+        if (const std::function<void()> read = std::exchange(m_read, {}))
+            read();
+    }
+
+    // How long the reader is waited for at most, before and after its first question, and how
+    // long it keeps still once it has taken the page in.
+    static constexpr int UnaskedMs = 500;
+    static constexpr int AskedMs = 1500;
+    static constexpr int QuietMs = 150;
+    QAccessible::Id m_document = 0;
+    QAccessible::Id m_view = 0;
+    QAccessible::Id m_area = 0;
+    bool m_asked = false;
+    std::function<void()> m_read;
+    QTimer m_quiet;
+    QTimer m_enough;
 };
 
-Awaiting &awaiting()
+std::pair<QAccessibleInterface *, int> caretPlace()
 {
-    static Awaiting reader;
-    return reader;
-}
-
-QAccessibleInterface *focusOf(QAccessibleInterface *node)
-{
-    QAccessibleInterface *document = documentOf(node);
-    QAccessibleInterface *top = document;
-    for (QAccessibleInterface *n = document; n && PageAccessibilityBus::viewOf(n); n = n->parent())
-        top = n;
-    return top ? top->focusChild() : nullptr;
-}
-
-std::pair<QAccessibleInterface *, int> caretPlace(QAccessibleInterface *node)
-{
-    QAccessibleInterface *focus = focusOf(node);
-    const QAccessible::Id focusId = focus ? QAccessible::uniqueId(focus) : 0;
     const Caret &place = caret();
-    if (place.node && place.focusThen == focusId) {
+    if (place.node && place.focusThen == told()) {
         if (QAccessibleInterface *at = QAccessible::accessibleInterface(place.node))
             return {at, place.offset};
     }
-    return {focus, 0};
+    return {told() ? QAccessible::accessibleInterface(told()) : nullptr, 0};
 }
 
 int caretOffsetIn(QAccessibleInterface *node, const pagetext::Text &text)
 {
-    const auto [at, offset] = caretPlace(node);
+    const auto [at, offset] = caretPlace();
     const int found = pagetext::offsetOf(node, text, at, offset);
     if (found >= 0)
         return found;
@@ -779,7 +844,8 @@ bool matchesRule(
     const QList<int> nodeRoles {int(role.number)};
     bool found = matches(roles, nodeRoles, rule.roleMatch)
         && matches(states, statesOf(node), rule.stateMatch)
-        && matchesAttributes(rule.attributes, attributesOf(node), rule.attributeMatch);
+        && (rule.attributes.isEmpty()
+            || matchesAttributes(rule.attributes, attributesOf(node), rule.attributeMatch));
     if (found && !rule.interfaces.isEmpty()) {
         QStringList have;
         for (const QString &name : interfacesOf(node))
@@ -891,19 +957,11 @@ QVariant stateSet(const QList<int> &states)
 bool answerAccessible(QAccessibleInterface *node, const QString &member, const Answer &answer)
 {
     if (member == QLatin1String("GetState")) {
-        Awaiting &reader = awaiting();
-        if (!reader.document || reader.document != QAccessible::uniqueId(node))
+        if (!Awaiting::one().isDocument(node))
             return false;
         QList<int> states = statesOf(node);
         states << state::Focusable << state::Focused;
-        answer.with(stateSet(states));
-        if (reader.askedCaret) {
-            const std::function<void()> read = std::move(reader.read);
-            reader = {};
-            if (read)
-                read();
-        }
-        return true;
+        return answer.with(stateSet(states));
     }
     if (member == QLatin1String("GetAttributes")) {
         // A heading's level is known once the page's headings have been read.
@@ -996,9 +1054,7 @@ bool answerText(QAccessibleInterface *node, const QString &member, const Answer 
     if (member == QLatin1String("GetSelection"))
         return answer.with({0, 0});
     if (member == QLatin1String("SetCaretOffset")) {
-        QAccessibleInterface *focus = focusOf(node);
-        caret() = {QAccessible::uniqueId(node), std::clamp(answer.integer(0), 0, length),
-            focus ? QAccessible::uniqueId(focus) : 0};
+        caret() = {QAccessible::uniqueId(node), std::clamp(answer.integer(0), 0, length), told()};
         return answer.with(true);
     }
     if (member == QLatin1String("AddSelection") || member == QLatin1String("RemoveSelection")
@@ -1230,12 +1286,13 @@ bool answerProperty(QAccessibleInterface *node, const Answer &answer)
         if (name == QLatin1String("CharacterCount"))
             return answer.withProperty(int(text.text.size()));
         if (name == QLatin1String("CaretOffset")) {
-            Awaiting &reader = awaiting();
-            if (reader.document && reader.document == QAccessible::uniqueId(node)
-                && !reader.askedCaret) {
-                reader.askedCaret = true;
+            Awaiting &reader = Awaiting::one();
+            if (reader.isDocument(node)) {
+                reader.asked(true);
                 return answer.withProperty(int(text.text.size()));
             }
+            if (reader.holds(node))
+                return answer.withProperty(-1);
             return answer.withProperty(caretOffsetIn(node, text));
         }
     }
@@ -1308,9 +1365,19 @@ public:
     }
 };
 
+void PageAccessibilityBus::focusTold(QAccessibleInterface *node)
+{
+    told() = node ? QAccessible::uniqueId(node) : 0;
+}
+
+QAccessible::Id PageAccessibilityBus::toldFocus()
+{
+    return told();
+}
+
 void PageAccessibilityBus::awaitReader(QAccessibleInterface *document, std::function<void()> read)
 {
-    awaiting() = {document ? QAccessible::uniqueId(document) : 0, false, std::move(read)};
+    Awaiting::one().start(document, std::move(read));
 }
 
 void PageAccessibilityBus::tell(
@@ -1420,6 +1487,8 @@ bool PageAccessibilityBus::handleMessage(
     const Answer answer(message, connection);
     const QString interface = message.interface();
     const QString member = message.member();
+    if (kind != Kind::Other && Awaiting::one().holds(node))
+        Awaiting::one().asked(false);
     if (link) {
         const bool answered = kind != Kind::Other && embeddingParent(node)
             && (interface == HyperlinkName

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QAccessible>
 #include <QDBusVirtualObject>
 #include <QPointer>
 #include <functional>
 
 QT_BEGIN_NAMESPACE
-class QAccessibleInterface;
 class QWebEngineView;
 QT_END_NAMESPACE
 
@@ -26,10 +26,16 @@ public:
     // Takes it now; false while the bridge is not there yet.
     static bool takePlace();
 
-    // A reader that comes to document from elsewhere takes the page in first: the first time it
-    // asks where the caret is in document, the caret is at the page's end (the reader has read
-    // none of it yet), and read is called once the answer is out. Null stops waiting.
+    // A reader that comes to document from elsewhere takes the page in first: it hears of the
+    // document having the focus, and finds no caret in the page (it has read none of it), until
+    // it has asked where the caret is and then kept still a while; then read is called. A reader
+    // that does not ask waits a while too. Null stops waiting, without a call.
     static void awaitReader(QAccessibleInterface *document, std::function<void()> read);
+
+    // The node a reader was last told has the focus, as the focus rules put it: the page's caret
+    // stands at its start until the reader puts it elsewhere.
+    static void focusTold(QAccessibleInterface *node);
+    static QAccessible::Id toldFocus();
 
     // Tells a reader of an event of node's that Qt's bridge does not pass on (AT-SPI's object
     // events: "SelectionChanged", "StateChanged" with its state as detail).

@@ -279,6 +279,9 @@ class Orca:
         return found
 
     def _read(self, master):
+        # QUENZAR1_ORCA_LOG=FILE keeps Orca's whole debug log there, to see why it said what.
+        keep = os.environ.get("QUENZAR1_ORCA_LOG")
+        kept = open(keep, "w", encoding="utf-8") if keep else None
         with os.fdopen(master, "rb", buffering=0) as log:
             pending = b""
             while True:
@@ -291,7 +294,11 @@ class Orca:
                 pending += data
                 *whole, pending = pending.split(b"\n")
                 for line in whole:
-                    m = self.LINE.search(line.decode("utf-8", "replace").rstrip("\r"))
+                    text = line.decode("utf-8", "replace").rstrip("\r")
+                    if kept:
+                        kept.write(text + "\n")
+                        kept.flush()
+                    m = self.LINE.search(text)
                     if m:
                         self.lines.append(m.group(1).strip())
 
