@@ -372,10 +372,11 @@ pagetext::Text textFor(QAccessibleInterface *node)
     return text;
 }
 
-// Whether the engine gives node a text of its own, which Qt's bridge then gives a reader.
-bool hasOwnText(QAccessibleInterface *node)
+// The engine's own text of a field the user edits, which holds its caret and its selection; the
+// text itself the engine gives as the field's value, and a reader has it as a page's text.
+QAccessibleTextInterface *editedText(QAccessibleInterface *node)
 {
-    return node->textInterface() != nullptr;
+    return node->state().editable ? node->textInterface() : nullptr;
 }
 
 bool isDocument(QAccessibleInterface *node)
@@ -1049,12 +1050,34 @@ bool answerText(QAccessibleInterface *node, const QString &member, const Answer 
         point.translate(-origin.topLeft());
         return answer.with(pagetext::offsetAt(node, text, point.topLeft()));
     }
+    QAccessibleTextInterface *edited = editedText(node);
     if (member == QLatin1String("GetNSelections"))
-        return answer.with(0);
-    if (member == QLatin1String("GetSelection"))
-        return answer.with({0, 0});
+        return answer.with(edited ? edited->selectionCount() : 0);
+    if (member == QLatin1String("GetSelection")) {
+        int start = 0;
+        int end = 0;
+        if (edited)
+            edited->selection(answer.integer(0), &start, &end);
+        return answer.with({start, end});
+    }
     if (member == QLatin1String("SetCaretOffset")) {
-        caret() = {QAccessible::uniqueId(node), std::clamp(answer.integer(0), 0, length), told()};
+        const int offset = std::clamp(answer.integer(0), 0, length);
+        if (edited)
+            edited->setCursorPosition(offset);
+        else
+            caret() = {QAccessible::uniqueId(node), offset, told()};
+        return answer.with(true);
+    }
+    if (edited && member == QLatin1String("SetSelection")) {
+        edited->setSelection(answer.integer(0), answer.integer(1), answer.integer(2));
+        return answer.with(true);
+    }
+    if (edited && member == QLatin1String("AddSelection")) {
+        edited->addSelection(answer.integer(0), answer.integer(1));
+        return answer.with(true);
+    }
+    if (edited && member == QLatin1String("RemoveSelection")) {
+        edited->removeSelection(answer.integer(0));
         return answer.with(true);
     }
     if (member == QLatin1String("AddSelection") || member == QLatin1String("RemoveSelection")
@@ -1281,7 +1304,7 @@ bool answerProperty(QAccessibleInterface *node, const Answer &answer)
 {
     const QString interface = answer.argument(0).toString();
     const QString name = answer.argument(1).toString();
-    if (interface == TextName && !hasOwnText(node)) {
+    if (interface == TextName) {
         const pagetext::Text text = textFor(node);
         if (name == QLatin1String("CharacterCount"))
             return answer.withProperty(int(text.text.size()));
@@ -1293,6 +1316,8 @@ bool answerProperty(QAccessibleInterface *node, const Answer &answer)
             }
             if (reader.holds(node))
                 return answer.withProperty(-1);
+            if (QAccessibleTextInterface *edited = editedText(node))
+                return answer.withProperty(edited->cursorPosition());
             return answer.withProperty(caretOffsetIn(node, text));
         }
     }
@@ -1503,7 +1528,7 @@ bool PageAccessibilityBus::handleMessage(
     if (kind == Kind::Page) {
         if (interface == AccessibleName)
             answered = answerAccessible(node, member, answer);
-        else if (interface == TextName && !hasOwnText(node))
+        else if (interface == TextName)
             answered = answerText(node, member, answer);
         else if (interface == HypertextName)
             answered = answerHypertext(node, member, answer);

@@ -1,7 +1,7 @@
 """What Orca says of a page's form controls and of the page area's own parts while a user works
 them with the keyboard (run.sh --orca), as in a desktop browser: a list box (a select) is read
-with its entry, and Down, Alt+Down and the arrows in its open list say each entry chosen; a check
-box says its new state after Space; the find bar is read as it opens, and where the search
+with its entry, and Down, Alt+Down and the arrows in its open list say each entry chosen; a text
+field is read with its text; a check box says its new state after Space; the find bar is read as it opens, and where the search
 stands as it changes; a download's window says the download's end when it comes; a page window
 is read as a window by the page's title, and its own find bar works the same."""
 import http.server
@@ -14,6 +14,7 @@ import reader
 from reader import find
 
 PAGE = ("<!DOCTYPE html><html lang='en'><head><title>Parts</title></head><body>"
+        "<p><label>Name <input value='Ada'></label></p>"
         "<p><label>Colour <select><option>Red</option><option>Green</option>"
         "<option>Blue</option></select></label></p>"
         "<p><input type='checkbox' id='tick'><label for='tick'>Tick</label></p>"
@@ -90,6 +91,10 @@ def main(path):
         hears("alt+Down", ["Blue"])
         hears("Up", ["Green"])
         hears("Return", ["Green"])
+
+        # A text field with its text; back to the list box, with the entry now chosen.
+        hears("shift+Tab", ["Name entry", "Ada"])
+        hears("Tab", ["Colour combo box", "Green"])
 
         # The check box's new state.
         hears("Tab", ["Tick check box not checked"])
