@@ -233,7 +233,7 @@ private:
     }
 
     static constexpr int LookMs = 50;
-    static constexpr int Looks = 20;
+    static constexpr int Looks = 40; // two seconds after the last key or click
     QTimer m_timer;
     QAccessible::Id m_box = 0;
     State m_last;
