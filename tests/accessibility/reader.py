@@ -324,6 +324,8 @@ class Orca:
         wait_for(lambda: all(e in said() for e in expected), seconds)
         pump(0.3)
         name = getattr(action, "__name__", action)
+        if os.environ.get("QUENZAR1_ORCA_SAID"):  # each step's words, to compare runs
+            print("%s -> %s" % (name, said()))
         missed = [e for e in expected if e not in said()]
         if missed:
             failures.append("after %s Orca said %r, without %s" % (name, said(), missed))
