@@ -173,8 +173,15 @@ void DownloadWindow::update()
     m_cancel->setEnabled(false);
     m_cancel->hide();
     m_close->show();
-    if (focusOnCancel || !focusWidget())
+    if (focusOnCancel || !focusWidget()) {
+        // A reader reads the window anew with its end as the focus comes to Close.
         m_close->setFocus();
+        return;
+    }
+    // The download's end, told as a browser tells it, wherever the user is; a window that opens
+    // on an ended download reads it as it comes.
+    if (isVisible())
+        host::qt::announce(this, m_state->text());
 }
 
 } // namespace host::browser

@@ -1,5 +1,8 @@
 #include "host/browser/findbar.h"
 
+#include "host/qt/accessibility.h"
+
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -8,8 +11,34 @@
 #include <QPushButton>
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
+#include <utility>
 
 namespace host::browser {
+
+namespace {
+
+class StatusAccessible : public QAccessibleWidget
+{
+public:
+    explicit StatusAccessible(QLabel *label)
+        : QAccessibleWidget(label, QAccessible::StatusBar)
+    { }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? static_cast<QLabel *>(widget())->text()
+                                      : QAccessibleWidget::text(t);
+    }
+};
+
+void makeStatus(QLabel *label)
+{
+    if (QAccessibleInterface *own = QAccessible::queryAccessibleInterface(label))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(own));
+    QAccessible::registerAccessibleInterface(new StatusAccessible(label));
+}
+
+} // namespace
 
 FindBar::FindBar(QWebEnginePage *page, QWidget *parent)
     : QWidget(parent)
@@ -35,10 +64,15 @@ FindBar::FindBar(QWebEnginePage *page, QWidget *parent)
     bar->addWidget(previous);
     bar->addWidget(next);
     bar->addWidget(m_status);
+    // A reader reads where the search stands as a browser's find bar has it, a status.
+    makeStatus(m_status);
     bar->addWidget(done);
     hide();
 
-    connect(m_text, &QLineEdit::textChanged, this, [this] { find(false); });
+    connect(m_text, &QLineEdit::textChanged, this, [this] {
+        m_typed = true;
+        find(false);
+    });
     connect(m_text, &QLineEdit::returnPressed, this,
         [this] { find(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
     connect(previous, &QPushButton::clicked, this, [this] { find(true); });
@@ -55,13 +89,23 @@ FindBar::FindBar(QWebEnginePage *page, QWidget *parent)
                                                             : QStringLiteral("%1 of %2")
                                                                   .arg(result.activeMatch())
                                                                   .arg(result.numberOfMatches()));
+            // A reader's user hears where the search stands, as in a browser's find bar; while
+            // typing, only when it changes.
+            const bool typed = std::exchange(m_typed, false);
+            if (!isVisible() || m_text->text().isEmpty()
+                || (typed && m_status->text() == m_announced))
+                return;
+            m_announced = m_status->text();
+            host::qt::announce(m_status, m_announced);
         });
 }
 
 void FindBar::open()
 {
     show();
-    m_text->setFocus(Qt::ShortcutFocusReason);
+    // The focus first, then the text chosen: a reader told of the choice first takes the field
+    // in without a word, and then keeps still of its focus.
+    m_text->setFocus(Qt::OtherFocusReason);
     m_text->selectAll();
 }
 
@@ -80,10 +124,12 @@ void FindBar::find(bool backwards)
 
 void FindBar::dismiss()
 {
+    // The page takes the focus back before the bar goes; hidden with the focus, the bar would
+    // hand it to the next control of the window first, which a reader would read.
+    emit closed();
+    hide();
     m_page->findText(QString()); // clears the marks
     m_status->clear();
-    hide();
-    emit closed();
 }
 
 QString FindBar::status() const

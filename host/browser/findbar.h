@@ -34,6 +34,8 @@ private:
     QWebEnginePage *m_page;
     QLineEdit *m_text;
     QLabel *m_status;
+    bool m_typed = false; // the search under way follows the text typed
+    QString m_announced; // what a reader was last told of the search
 };
 
 } // namespace host::browser

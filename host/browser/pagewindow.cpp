@@ -5,6 +5,7 @@
 #include "host/browser/webpage.h"
 #include "host/framesafety.h"
 #include "host/loadstatus.h"
+#include "host/qt/accessibility.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -34,6 +35,9 @@ PageWindow::PageWindow(BrowserContext &context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Window);
+    // To a screen reader a browser's window, named by its caption (the page's title), not a
+    // plain widget's filler.
+    host::qt::setAccessibleRole(this, QAccessible::Window);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

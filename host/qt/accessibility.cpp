@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <deque>
 #include <vector>
 
 namespace host::qt {
@@ -74,7 +76,69 @@ void onAccessibilityUpdate(QAccessibleEvent *event)
     deliver(&moved);
 }
 
+class Notice : public QAccessibleInterface
+{
+public:
+    Notice(QWidget *widget, const QString &text)
+        : m_widget(widget)
+        , m_text(text)
+    { }
+
+    bool isValid() const override { return !m_widget.isNull(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override
+    {
+        return m_widget ? m_widget->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_widget.data());
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? m_text : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        return m_widget ? QRect(m_widget->mapToGlobal(QPoint()), m_widget->size()) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.readOnly = true;
+        return state;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+    const QString m_text;
+};
+
+// Notices a reader may still be reading; older ones go.
+constexpr size_t KeptNotices = 16;
+
 } // namespace
+
+void announce(QWidget *widget, const QString &text)
+{
+    if (!widget || text.isEmpty() || !QAccessible::isActive())
+        return;
+    static std::deque<QAccessible::Id> kept;
+    auto *notice = new Notice(widget, text.left(2000));
+    kept.push_back(QAccessible::registerAccessibleInterface(notice));
+    while (kept.size() > KeptNotices) {
+        QAccessible::deleteAccessibleInterface(kept.front());
+        kept.pop_front();
+    }
+    QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
 
 void setAccessibleRole(QWidget *widget, QAccessible::Role role)
 {

@@ -14,6 +14,11 @@ namespace host::qt {
 // its caption.
 void setAccessibleRole(QWidget *widget, QAccessible::Role role);
 
+// Tells a screen reader text as a notice of widget's, whatever has the focus, as a browser tells
+// the result of a search in the page or the end of a download: a notification shown once, which
+// keeps the text it was made with.
+void announce(QWidget *widget, const QString &text);
+
 // Where a screen reader's focus goes when an event puts it on node: node itself, another node
 // that stands for it, or nowhere (null), and the event is dropped.
 using FocusRule = QAccessibleInterface *(*)(QAccessibleInterface *node);

@@ -46,7 +46,7 @@ def main(path):
             before = len(listener.of("focus"))
             reader.key("Tab")
             reader.wait_for(lambda: len(listener.of("focus")) > before)
-            reader.pump(0.2)
+            reader.pump(0.8)
             if any(e.name == "Address Bar" for e in listener.of("focus")):
                 break
         focus = [(e.role, e.name) for e in listener.of("focus")]

@@ -303,6 +303,9 @@ class Orca:
                 self.why = out.read().decode(errors="replace").strip() or "no word from it"
 
     def _read(self, master):
+        # QUENZAR1_ORCA_LOG=FILE keeps Orca's whole debug log there, to see why it said what.
+        keep = os.environ.get("QUENZAR1_ORCA_LOG")
+        kept = open(keep, "w", encoding="utf-8") if keep else None
         with os.fdopen(master, "rb", buffering=0) as log:
             pending = b""
             while True:
@@ -315,7 +318,11 @@ class Orca:
                 pending += data
                 *whole, pending = pending.split(b"\n")
                 for line in whole:
-                    m = self.LINE.search(line.decode("utf-8", "replace").rstrip("\r"))
+                    text = line.decode("utf-8", "replace").rstrip("\r")
+                    if kept:
+                        kept.write(text + "\n")
+                        kept.flush()
+                    m = self.LINE.search(text)
                     if m:
                         self.lines.append(m.group(1).strip())
 
@@ -331,6 +338,25 @@ class Orca:
 
     def said(self):
         return [s for s in self.lines[self.start:] if s]
+
+    def hears(self, action, expected, failures, seconds=8, unsaid=()):
+        """Presses the keys action names (or calls it); what Orca said then, each expected text
+        failing the test (into failures) unless it was said, each unsaid one if it was."""
+        self.mark()
+        action() if callable(action) else key(action)
+        said = lambda: " | ".join(self.said())
+        wait_for(lambda: all(e in said() for e in expected), seconds)
+        pump(0.3)
+        name = getattr(action, "__name__", action)
+        if os.environ.get("QUENZAR1_ORCA_SAID"):  # each step's words, to compare runs
+            print("%s -> %s" % (name, said()))
+        missed = [e for e in expected if e not in said()]
+        if missed:
+            failures.append("after %s Orca said %r, without %s" % (name, said(), missed))
+        wrong = [e for e in unsaid if e in said()]
+        if wrong:
+            failures.append("after %s Orca said %r, with %s" % (name, said(), wrong))
+        return said()
 
     def end(self):
         if self.process.poll() is None:
