@@ -80,17 +80,18 @@ QAccessibleInterface *accessibleApplication(const QString &className, QObject *o
 }
 
 // The engine's folder for this run, and folders it makes itself (deepest first, removed only
-// while empty): taken away once the engine has ended.
+// while empty): taken away once the engine has ended. Never destroyed: the removal runs from
+// exit() as well, after the statics made since its registration are gone.
 QString &scratchFolder()
 {
-    static QString folder;
-    return folder;
+    static auto *folder = new QString;
+    return *folder;
 }
 
 QStringList &emptyFoldersAtEnd()
 {
-    static QStringList folders;
-    return folders;
+    static auto *folders = new QStringList;
+    return *folders;
 }
 
 void removeLeftovers()
