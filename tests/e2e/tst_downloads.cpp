@@ -1,8 +1,8 @@
 // Downloads as they go wrong, on the real engine against the loopback server: a server that
 // breaks off (the engine resumes the download itself), a question that stays open while other
 // downloads run, a disk that fills, a file removed under the download, Cancel, the program's end
-// and its kill. Every question is answered by the scripted dialogs; the test runs under a HOME
-// of its own, which is where downloads are proposed.
+// and its kill; and a page saved with what it shows. Every question is answered by the scripted
+// dialogs; the test runs under a HOME of its own, which is where downloads are proposed.
 #include "host/browser/browser.h"
 #include "host/browser/downloadwindow.h"
 #include "host/browser/engine.h"
@@ -14,10 +14,12 @@
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/xwindow.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -130,6 +132,7 @@ private slots:
     void notWhole();
     void programEnds_data();
     void programEnds();
+    void savedPageShowsWhatItShowed();
 
 private:
     void load(const QString &path, const QString &title);
@@ -466,6 +469,47 @@ void tst_Downloads::programEnds()
     QCOMPARE(newInHome(), others);
     for (const QString &name : others)
         QFile::remove(m_home.filePath(name));
+}
+
+// A saved page keeps what it showed: opened from the disk without the server, its picture and
+// its style are there. The user's download folder is not made for it.
+void tst_Downloads::savedPageShowsWhatItShowed()
+{
+    QImage red(100, 100, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    HttpServer::Response picture;
+    picture.contentType = "image/png";
+    QBuffer png(&picture.body);
+    QVERIFY(png.open(QIODevice::WriteOnly) && red.save(&png, "PNG"));
+    m_server->setResponse("/pictures/red.png", picture);
+    HttpServer::Response style;
+    style.contentType = "text/css";
+    style.body = "body { margin: 0 } #box { width: 100px; height: 100px; background: #0000ff }";
+    m_server->setResponse("/styles/page.css", style);
+    m_server->setPage("/page.html", "Saved",
+        "<link rel=stylesheet href='/styles/page.css'>"
+        "<img id=picture src='/pictures/red.png' style='display: block'><div id=box></div>");
+    load("/page.html", "Saved");
+    const QString target = m_dir->filePath("Saved.html");
+    dialogs().saveAnswers.push_back(target);
+    m_area->browser->run(host::PageCommand::SavePage);
+    QTRY_COMPARE_WITH_TIMEOUT(m_area->host.downloads().windows().size(), 1, Timeout);
+    DownloadWindow *window = m_area->host.downloads().windows().first();
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        window->stateText().startsWith("Done"), qPrintable(window->stateText()), Timeout);
+    QCOMPARE(dialogs().asked, QStringList {"save " + m_home.filePath("Saved.html")});
+    m_server.reset();
+
+    QVERIFY(m_area->load(QUrl::fromLocalFile(target), "Saved"));
+    qInfo("saved: %s; made in the home: %s", qPrintable(entriesBelow(m_dir->path()).join(", ")),
+        qPrintable(newInHome().join(", ")));
+    QVERIFY(m_area->drawn("box"));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_area->js("document.getElementById('picture').naturalWidth").toInt(), 100, Timeout);
+    const QPoint centre = m_area->centreOf("picture");
+    const QImage shown = m_area->input()->grab().toImage();
+    QCOMPARE(shown.pixelColor(centre * shown.devicePixelRatio()), QColor(Qt::red));
+    QCOMPARE(newInHome(), QStringList());
 }
 
 // One run of the program's page area as a process of its own (see ChildVariable).
