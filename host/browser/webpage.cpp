@@ -11,8 +11,10 @@
 #include <QGeoPositionInfoSource>
 #include <QIODevice>
 #include <QSslCertificate>
+#include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
+#include <QWebEngineNewWindowRequest>
 #include <memory>
 
 namespace host::browser {
@@ -115,6 +117,7 @@ WebPage::WebPage(BrowserContext &context, QWidget *owner)
     connect(this, &QWebEnginePage::certificateError, this, &WebPage::onCertificateError);
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
         &WebPage::onFeaturePermissionRequested);
+    connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::onNewWindowRequested);
 }
 
 void WebPage::resetForNewDocument()
@@ -156,9 +159,29 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
 
 QWebEnginePage *WebPage::createWindow(WebWindowType)
 {
+    // Not told here where the new window goes: with links dropped, the engine asks again with
+    // the address (onNewWindowRequested).
+    if (!m_dropped.isEmpty())
+        return nullptr;
     // Whatever the page asked for (a window, a tab, a background tab, a dialog), the control
     // opened a browser window of its own.
     return m_context.pageWindows.openPageWindow();
+}
+
+void WebPage::onNewWindowRequested(QWebEngineNewWindowRequest &request)
+{
+    const QString url = request.requestedUrl().toString(QUrl::FullyEncoded);
+    for (const QUrl &dropped : std::as_const(m_dropped)) {
+        if (dropped.toString(QUrl::FullyEncoded) != url)
+            continue;
+        m_dropped.clear();
+        // Left unanswered, the request opens nothing; the load waits until the engine's call
+        // has returned.
+        QTimer::singleShot(0, this, [this, target = request.requestedUrl()] { load(target); });
+        return;
+    }
+    if (QWebEnginePage *page = m_context.pageWindows.openPageWindow())
+        request.openIn(page);
 }
 
 bool WebPage::pageDialog(Kind kind, const QUrl &origin, const QString &message,
@@ -221,7 +244,12 @@ QStringList WebPage::chooseFiles(FileSelectionMode mode, const QStringList &, co
 {
     if (!m_owner)
         return {};
-    return m_context.dialogs.chooseFiles(m_owner, mode == FileSelectOpenMultiple);
+    using FileChoice = BrowserDialogs::FileChoice;
+    // A folder's files (<input webkitdirectory>): the engine takes the folder and lists them.
+    const FileChoice choice = mode == FileSelectOpenMultiple ? FileChoice::Several
+        : mode == FileSelectUploadFolder                     ? FileChoice::Folder
+                                                             : FileChoice::One;
+    return m_context.dialogs.chooseFiles(m_owner, choice);
 }
 
 void WebPage::onAuthenticationRequired(
