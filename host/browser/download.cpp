@@ -10,10 +10,10 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QWebEngineDownloadRequest>
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <memory>
 #include <unistd.h>
 
 namespace host::browser {
@@ -86,6 +86,29 @@ int moveAcross(const QByteArray &from, const QByteArray &temp, const QByteArray 
     return 0;
 }
 
+// The copy of moveAcross, on a thread of its own.
+class Mover : public QThread
+{
+public:
+    Mover(const QString &from, const QString &temp, const QString &to, QObject *parent)
+        : QThread(parent)
+        , m_from(QFile::encodeName(from))
+        , m_temp(QFile::encodeName(temp))
+        , m_to(QFile::encodeName(to))
+    { }
+
+    void stop() { m_stop = true; }
+    int error() const { return m_error; }
+
+protected:
+    void run() override { m_error = moveAcross(m_from, m_temp, m_to, m_stop); }
+
+private:
+    const QByteArray m_from, m_temp, m_to;
+    std::atomic<bool> m_stop = false;
+    int m_error = 0;
+};
+
 } // namespace
 
 Download::Download(QWebEngineDownloadRequest *request, const QString &keptIn, QObject *parent)
@@ -116,7 +139,7 @@ Download::~Download()
     if (running(m_request))
         m_request->cancel();
     if (m_mover) {
-        *m_stopMoving = true;
+        static_cast<Mover *>(m_mover)->stop();
         m_mover->wait();
     }
     removeFiles();
@@ -239,12 +262,10 @@ void Download::putInPlace()
     }
     // Another file system: copied off the window's thread, which a large file would hold.
     m_copy = QDir(QFileInfo(m_path).absolutePath()).filePath(kept.fileName() + ".part");
-    m_stopMoving = std::make_shared<std::atomic<bool>>(false);
-    auto result = std::make_shared<int>(0);
-    m_mover = QThread::create([from, temp = QFile::encodeName(m_copy), to, stop = m_stopMoving,
-                                  result] { *result = moveAcross(from, temp, to, *stop); });
-    connect(m_mover, &QThread::finished, this, [this, result] { onMoved(*result); });
-    m_mover->start();
+    auto *mover = new Mover(m_kept, m_copy, m_path, this);
+    m_mover = mover;
+    connect(mover, &QThread::finished, this, [this, mover] { onMoved(mover->error()); });
+    mover->start();
 }
 
 void Download::onMoved(int error)
@@ -265,7 +286,7 @@ void Download::cancel()
     if (m_state != State::Running)
         return;
     if (m_mover) {
-        *m_stopMoving = true; // ends as cancelled once the copy has stopped
+        static_cast<Mover *>(m_mover)->stop(); // ends as cancelled once the copy has stopped
         return;
     }
     if (running(m_request)) {

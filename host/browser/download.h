@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <atomic>
-#include <memory>
 
 QT_BEGIN_NAMESPACE
 class QThread;
@@ -76,8 +74,7 @@ private:
     // What the engine wrote, and said it would, once it is done.
     qint64 m_bytes = 0;
     qint64 m_total = -1;
-    QThread *m_mover = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_stopMoving;
+    QThread *m_mover = nullptr; // while a copy to another file system is made
 };
 
 } // namespace host::browser

@@ -31,8 +31,8 @@ namespace {
 // What the engine appends to a file's name while it downloads it.
 constexpr int PartialSuffixBytes = sizeof(".download") - 1;
 
-// The name fitted to what a name in folder may take, less what the engine appends while it
-// downloads it: the file dialog greys its Save button for a longer one.
+// The name fitted to what a name in folder may take, with room for what the engine appends to a
+// file it downloads in place: the file dialog greys its Save button for a longer one.
 QString fitted(const QString &name, const QString &folder)
 {
     long limit = pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);

@@ -192,14 +192,14 @@ QStringList tst_Downloads::newInHome() const
 void tst_Downloads::brokenOff_data()
 {
     QTest::addColumn<QString>("server"); // range, again, never
+    QTest::addColumn<bool>("otherDisk"); // saved on another file system than the home's
     QTest::addColumn<QString>("end");
-    QTest::newRow("the server goes on where it broke off") << "range"
-                                                           << "Done";
-    QTest::newRow("the server starts it again") << "again"
-                                                << "Done";
+    QTest::newRow("the server goes on where it broke off") << "range" << false << "Done";
+    QTest::newRow("the server starts it again") << "again" << false << "Done";
     QTest::newRow("the server breaks off every time")
-        << "never"
-        << "Failed: The server broke off before the whole file had come.";
+        << "never" << false << "Failed: The server broke off before the whole file had come.";
+    // Kept until whole where it was proposed, then copied whole to the disk the user chose.
+    QTest::newRow("the server goes on, saved on another disk") << "range" << true << "Done";
 }
 
 // A server that sends less than its Content-Length: the engine resumes the download by itself,
@@ -208,7 +208,17 @@ void tst_Downloads::brokenOff_data()
 void tst_Downloads::brokenOff()
 {
     QFETCH(QString, server);
+    QFETCH(bool, otherDisk);
     QFETCH(QString, end);
+    std::unique_ptr<SmallDisk> disk;
+    QString folder = m_dir->path();
+    if (otherDisk) {
+        folder = m_dir->filePath("other");
+        QVERIFY(QDir().mkdir(folder));
+        disk = std::make_unique<SmallDisk>(folder, 8);
+        if (!disk->refusal().isEmpty())
+            QSKIP(qPrintable(disk->refusal()));
+    }
     const QByteArray body = bytes(200000);
     int served = 0;
     m_server->setHandler("/files/cut.bin", [&](const HttpServer::Request &request) {
@@ -237,7 +247,7 @@ void tst_Downloads::brokenOff()
     m_server->setPage(
         "/downloads.html", "Downloads", clickPage("<a id=it href='/files/cut.bin'>the file</a>"));
     load("/downloads.html", "Downloads");
-    const QString target = m_dir->filePath("cut.bin");
+    const QString target = QDir(folder).filePath("cut.bin");
     for (int answer = 0; answer < 8; ++answer)
         dialogs().saveAnswers.push_back(target);
     QVERIFY(m_area->click("it"));
@@ -259,9 +269,10 @@ void tst_Downloads::brokenOff()
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll() == body);
         QCOMPARE(served, 2);
+        QCOMPARE(entriesBelow(folder), QStringList {"cut.bin"});
     } else {
         QCOMPARE(served, 6); // the engine's five resumptions
-        QCOMPARE(entriesBelow(m_dir->path()), QStringList());
+        QCOMPARE(entriesBelow(folder), QStringList());
     }
     QCOMPARE(newInHome(), QStringList());
 }
