@@ -73,10 +73,10 @@ QString BrowserDialogs::saveFileName(QWidget *owner, const QString &proposed)
     return showSaveFileName(owner, proposed);
 }
 
-QStringList BrowserDialogs::chooseFiles(QWidget *owner, bool multiple)
+QStringList BrowserDialogs::chooseFiles(QWidget *owner, FileChoice choice)
 {
     const Asking asking(*this, owner);
-    return showFileChooser(owner, multiple);
+    return showFileChooser(owner, choice);
 }
 
 bool BrowserDialogs::print(QWidget *owner, QPrinter &printer)

@@ -57,8 +57,9 @@ public:
     // Where to save a download, proposing a full path. The chosen path, or "" when cancelled.
     QString saveFileName(QWidget *owner, const QString &proposed);
 
-    // Files for a page's upload field; empty when cancelled.
-    QStringList chooseFiles(QWidget *owner, bool multiple);
+    // Files for a page's upload field, or the folder whose files it takes; empty when cancelled.
+    enum class FileChoice { One, Several, Folder };
+    QStringList chooseFiles(QWidget *owner, FileChoice choice);
 
     // The system's print dialog for printer (a PDF file works without a printer). False when
     // cancelled.
@@ -91,7 +92,7 @@ protected:
         QWidget *owner, const QString &site, const QString &realm, QString &user, QString &password)
         = 0;
     virtual QString showSaveFileName(QWidget *owner, const QString &proposed) = 0;
-    virtual QStringList showFileChooser(QWidget *owner, bool multiple) = 0;
+    virtual QStringList showFileChooser(QWidget *owner, FileChoice choice) = 0;
     virtual bool showPrintDialog(QWidget *owner, QPrinter &printer) = 0;
     virtual bool showFolder(const QString &path) = 0;
     virtual void showInformation(QWidget *owner, const QString &title, const QString &text) = 0;

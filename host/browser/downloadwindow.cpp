@@ -1,11 +1,13 @@
 #include "host/browser/downloadwindow.h"
 
 #include "host/browser/browserdialogs.h"
+#include "host/browser/download.h"
 #include "host/lastwindow.h"
 #include "host/qt/accessibility.h"
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,17 +15,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWebEngineDownloadRequest>
 #include <QWindow>
 
 namespace host::browser {
 
-DownloadWindow::DownloadWindow(
-    QWebEngineDownloadRequest *download, BrowserDialogs &dialogs, QWidget *owner)
+DownloadWindow::DownloadWindow(Download *download, BrowserDialogs &dialogs, QWidget *owner)
     : m_download(download)
     , m_dialogs(dialogs)
     , m_owner(owner ? owner->window() : nullptr)
-    , m_path(QDir(download->downloadDirectory()).filePath(download->downloadFileName()))
+    , m_path(download->path())
     , m_file(new QLabel(this))
     , m_progress(new QProgressBar(this))
     , m_state(new QLabel(this))
@@ -33,7 +33,8 @@ DownloadWindow::DownloadWindow(
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Dialog);
-    setWindowTitle(QStringLiteral("Download: %1").arg(download->downloadFileName()));
+    const QFileInfo file(m_path);
+    setWindowTitle(QStringLiteral("Download: %1").arg(file.fileName()));
     // To a screen reader as to the window manager a dialog, named by its caption, not a plain
     // widget's filler.
     host::qt::setAccessibleRole(this, QAccessible::Dialog);
@@ -58,7 +59,7 @@ DownloadWindow::DownloadWindow(
     layout->addLayout(buttons);
     resize(460, sizeHint().height());
 
-    const QString folder = download->downloadDirectory();
+    const QString folder = file.absolutePath();
     connect(m_openFolder, &QPushButton::clicked, this, [this, folder] {
         if (!m_dialogs.openFolder(folder))
             m_dialogs.inform(this, QStringLiteral("Open folder"),
@@ -69,10 +70,7 @@ DownloadWindow::DownloadWindow(
             m_download->cancel();
     });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
-    connect(
-        download, &QWebEngineDownloadRequest::receivedBytesChanged, this, &DownloadWindow::update);
-    connect(download, &QWebEngineDownloadRequest::totalBytesChanged, this, &DownloadWindow::update);
-    connect(download, &QWebEngineDownloadRequest::stateChanged, this, &DownloadWindow::update);
+    connect(download, &Download::changed, this, &DownloadWindow::update);
     update();
 }
 
@@ -111,7 +109,7 @@ void DownloadWindow::closeEvent(QCloseEvent *event)
                 QStringLiteral("%1 has not finished downloading, and this is the last window: "
                                "closing it quits, which stops the download.\n\n"
                                "Stop the download and quit?")
-                    .arg(m_download->downloadFileName()))) {
+                    .arg(QFileInfo(m_path).fileName()))) {
             event->ignore();
             return;
         }
@@ -121,11 +119,14 @@ void DownloadWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+const Download *DownloadWindow::download() const
+{
+    return m_download;
+}
+
 bool DownloadWindow::running() const
 {
-    return m_download
-        && (m_download->state() == QWebEngineDownloadRequest::DownloadRequested
-            || m_download->state() == QWebEngineDownloadRequest::DownloadInProgress);
+    return m_download && !m_download->finished();
 }
 
 QString DownloadWindow::stateText() const
@@ -151,20 +152,19 @@ void DownloadWindow::update()
               .arg(locale.formattedDataSize(received), locale.formattedDataSize(total))
         : locale.formattedDataSize(received);
     switch (m_download->state()) {
-    case QWebEngineDownloadRequest::DownloadRequested:
-    case QWebEngineDownloadRequest::DownloadInProgress:
+    case Download::State::Running:
         m_state->setText(QStringLiteral("Downloading: %1").arg(bytes));
         return;
-    case QWebEngineDownloadRequest::DownloadCompleted:
+    case Download::State::Done:
         m_progress->setRange(0, 1000);
         m_progress->setValue(1000);
         m_state->setText(QStringLiteral("Done: %1").arg(locale.formattedDataSize(received)));
         break;
-    case QWebEngineDownloadRequest::DownloadCancelled:
+    case Download::State::Cancelled:
         m_state->setText(QStringLiteral("Cancelled"));
         break;
-    case QWebEngineDownloadRequest::DownloadInterrupted:
-        m_state->setText(QStringLiteral("Failed: %1").arg(m_download->interruptReasonString()));
+    case Download::State::Failed:
+        m_state->setText(QStringLiteral("Failed: %1").arg(m_download->failure()));
         break;
     }
     if (!m_close->isHidden())

@@ -7,25 +7,26 @@ QT_BEGIN_NAMESPACE
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QWebEngineDownloadRequest;
 QT_END_NAMESPACE
 
 namespace host::browser {
 
 class BrowserDialogs;
+class Download;
 
 // One download's progress: its file, a progress bar with the bytes, Cancel while it runs and
-// Open folder, and what became of it (done, failed, cancelled); then Close, or Esc. Closing it
-// does not stop the download; Cancel does, and leaves no partial file. It stands in front of the
-// window whose page started it (owner), as that window's dialogs do, without being owned by it:
-// a page window may close while its download goes on.
+// Open folder, and what became of it (done, failed and why, cancelled); then Close, or Esc.
+// Closing it does not stop the download; Cancel does, and leaves no partial file. It stands in
+// front of the window whose page started it (owner), as that window's dialogs do, without being
+// owned by it: a page window may close while its download goes on.
 class DownloadWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    DownloadWindow(QWebEngineDownloadRequest *download, BrowserDialogs &dialogs, QWidget *owner);
+    DownloadWindow(Download *download, BrowserDialogs &dialogs, QWidget *owner);
 
+    const Download *download() const;
     QString stateText() const;
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *closeButton() const { return m_close; }
@@ -42,7 +43,7 @@ private:
     bool running() const;
     void update();
 
-    QPointer<QWebEngineDownloadRequest> m_download;
+    QPointer<Download> m_download;
     BrowserDialogs &m_dialogs;
     QPointer<QWidget> m_owner;
     QString m_path;

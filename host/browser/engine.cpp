@@ -90,8 +90,8 @@ QAccessibleInterface *accessibleApplication(const QString &className, QObject *o
 // run's own folder, once the engine has ended.
 QStringList &emptyFoldersAtEnd()
 {
-    static QStringList folders;
-    return folders;
+    static auto *folders = new QStringList;
+    return *folders;
 }
 
 void removeLeftovers()

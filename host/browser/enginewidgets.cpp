@@ -1,7 +1,9 @@
 #include "host/browser/enginewidgets.h"
 
 #include <QChildEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QWidget>
 
 namespace host::browser {
@@ -42,6 +44,10 @@ bool EngineWidgets::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::TouchBegin:
         emit userActed();
+        break;
+    case QEvent::Drop:
+        if (const QMimeData *data = static_cast<QDropEvent *>(event)->mimeData(); data->hasUrls())
+            emit linksDropped(data->urls());
         break;
     default:
         break;

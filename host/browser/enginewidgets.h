@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QKeyEvent>
+#include <QList>
 #include <QObject>
+#include <QUrl>
 
 QT_BEGIN_NAMESPACE
 class QWidget;
@@ -12,7 +14,8 @@ namespace host::browser {
 // The widgets of the engine's view: the view makes the one that draws the page and takes its
 // input later, anew for each renderer, and Qt Quick's own inside it. One follower watches them
 // all as they come and tells the page area's parts what happens there: the keys (which go to
-// the page first), the user acting on the page, a new widget in the focus chain.
+// the page first), the user acting on the page, links dropped on it, a new widget in the focus
+// chain.
 class EngineWidgets : public QObject
 {
     Q_OBJECT
@@ -28,6 +31,8 @@ signals:
     // A key about to be taken as a shortcut; accepted, the page's widget gets it as a key.
     void shortcutOverride(QKeyEvent *event);
     void keyPressed(QKeyEvent *event);
+    // Links or files dropped on the page, which goes to them unless it takes them itself.
+    void linksDropped(const QList<QUrl> &urls);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

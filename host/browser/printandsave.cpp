@@ -38,7 +38,9 @@ void PrintAndSave::savePage()
     if (chosen.isEmpty())
         return;
     m_context.downloads.expectSavedPage(chosen);
-    m_view->page()->save(chosen, QWebEngineDownloadRequest::SingleHtmlSaveFormat);
+    // As a browser saves a page whole: the HTML, and its pictures, styles and frames in a folder
+    // beside it, which the saved page reads them from.
+    m_view->page()->save(chosen, QWebEngineDownloadRequest::CompleteHtmlSaveFormat);
 }
 
 } // namespace host::browser

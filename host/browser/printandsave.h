@@ -13,7 +13,8 @@ struct BrowserContext;
 class Printing;
 
 // A page out of the page area: printed (Ctrl+P, a page's window.print()) to what the system's
-// print dialog chose, or saved as one HTML file where the user chose.
+// print dialog chose, or saved where the user chose with what it shows (its pictures and
+// styles beside it).
 class PrintAndSave : public QObject
 {
     Q_OBJECT

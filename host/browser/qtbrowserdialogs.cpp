@@ -231,15 +231,23 @@ QString QtBrowserDialogs::showSaveFileName(QWidget *owner, const QString &propos
         owner ? owner->window() : nullptr, QStringLiteral("Save File"), proposed);
 }
 
-QStringList QtBrowserDialogs::showFileChooser(QWidget *owner, bool multiple)
+QStringList QtBrowserDialogs::showFileChooser(QWidget *owner, FileChoice choice)
 {
     const FocusReturn focus(owner);
     raiseOwnerWindow(owner);
     QWidget *parent = owner ? owner->window() : nullptr;
-    if (multiple)
+    QString one;
+    switch (choice) {
+    case FileChoice::Several:
         return QFileDialog::getOpenFileNames(parent, QStringLiteral("Choose Files"));
-    const QString file = QFileDialog::getOpenFileName(parent, QStringLiteral("Choose File"));
-    return file.isEmpty() ? QStringList() : QStringList {file};
+    case FileChoice::Folder:
+        one = QFileDialog::getExistingDirectory(parent, QStringLiteral("Choose Folder"));
+        break;
+    case FileChoice::One:
+        one = QFileDialog::getOpenFileName(parent, QStringLiteral("Choose File"));
+        break;
+    }
+    return one.isEmpty() ? QStringList() : QStringList {one};
 }
 
 bool QtBrowserDialogs::showPrintDialog(QWidget *owner, QPrinter &printer)

@@ -26,7 +26,7 @@ protected:
     bool showCredentials(QWidget *owner, const QString &site, const QString &realm, QString &user,
         QString &password) override;
     QString showSaveFileName(QWidget *owner, const QString &proposed) override;
-    QStringList showFileChooser(QWidget *owner, bool multiple) override;
+    QStringList showFileChooser(QWidget *owner, FileChoice choice) override;
     bool showPrintDialog(QWidget *owner, QPrinter &printer) override;
     bool showFolder(const QString &path) override;
     void showInformation(QWidget *owner, const QString &title, const QString &text) override;

@@ -113,6 +113,8 @@ void QtWebBrowser::ensureEngine()
     connect(
         m_engineWidgets, &EngineWidgets::keyPressed, m_shortcuts, &PageShortcuts::pageKeyPressed);
     connect(m_engineWidgets, &EngineWidgets::widgetAdded, m_tabOrder, &PageTabOrder::queue);
+    connect(m_engineWidgets, &EngineWidgets::linksDropped, m_page, &WebPage::expectDroppedLinks);
+    connect(m_engineWidgets, &EngineWidgets::userActed, m_page, &WebPage::forgetDroppedLinks);
 
     connect(m_view, &WebView::commandRequested, this, &QtWebBrowser::run);
     connect(

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QSslCertificate>
+#include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
@@ -115,12 +116,7 @@ WebPage::WebPage(BrowserContext &context, QWidget *owner)
     connect(this, &QWebEnginePage::loadFinished, this, [] { releaseStartUpMemory(); });
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
         &WebPage::onFeaturePermissionRequested);
-    // Only for the windows createWindow leaves to it: opened afresh, with no page behind them.
-    connect(this, &QWebEnginePage::newWindowRequested, this,
-        [this](QWebEngineNewWindowRequest &request) {
-            if (QWebEnginePage *page = m_context.pageWindows.openPageWindow())
-                page->load(request.requestedUrl());
-        });
+    connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::onNewWindowRequested);
 }
 
 void WebPage::resetForNewDocument()
@@ -162,14 +158,32 @@ bool WebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool
 
 QWebEnginePage *WebPage::createWindow(WebWindowType)
 {
-    // A local page's window is opened with no way back to the page (as a link with rel=noopener
-    // is): the engine counts the documents of windows as one origin while they are local files,
-    // so the page could read the file its window shows.
-    if (url().scheme() == QLatin1String("file"))
+    // Not told here where the new window goes: with links dropped, the engine asks again with
+    // the address (onNewWindowRequested). A local page's window is opened with no way back to
+    // the page (as a link with rel=noopener is): the engine counts the documents of windows as
+    // one origin while they are local files, so the page could read the file its window shows.
+    if (!m_dropped.isEmpty() || url().scheme() == QLatin1String("file"))
         return nullptr;
     // Whatever the page asked for (a window, a tab, a background tab, a dialog), the control
     // opened a browser window of its own.
     return m_context.pageWindows.openPageWindow();
+}
+
+void WebPage::onNewWindowRequested(QWebEngineNewWindowRequest &request)
+{
+    const QString url = request.requestedUrl().toString(QUrl::FullyEncoded);
+    for (const QUrl &dropped : std::as_const(m_dropped)) {
+        if (dropped.toString(QUrl::FullyEncoded) != url)
+            continue;
+        m_dropped.clear();
+        // Left unanswered, the request opens nothing; the load waits until the engine's call
+        // has returned.
+        QTimer::singleShot(0, this, [this, target = request.requestedUrl()] { load(target); });
+        return;
+    }
+    // A window createWindow left to this: opened afresh, with no page behind it.
+    if (QWebEnginePage *page = m_context.pageWindows.openPageWindow())
+        page->load(request.requestedUrl());
 }
 
 bool WebPage::pageDialog(Kind kind, const QUrl &origin, const QString &message,
@@ -232,7 +246,12 @@ QStringList WebPage::chooseFiles(FileSelectionMode mode, const QStringList &, co
 {
     if (!m_owner)
         return {};
-    return m_context.dialogs.chooseFiles(m_owner, mode == FileSelectOpenMultiple);
+    using FileChoice = BrowserDialogs::FileChoice;
+    // A folder's files (<input webkitdirectory>): the engine takes the folder and lists them.
+    const FileChoice choice = mode == FileSelectOpenMultiple ? FileChoice::Several
+        : mode == FileSelectUploadFolder                     ? FileChoice::Folder
+                                                             : FileChoice::One;
+    return m_context.dialogs.chooseFiles(m_owner, choice);
 }
 
 void WebPage::onAuthenticationRequired(

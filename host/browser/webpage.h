@@ -13,6 +13,7 @@
 QT_BEGIN_NAMESPACE
 class QAuthenticator;
 class QWebEngineCertificateError;
+class QWebEngineNewWindowRequest;
 QT_END_NAMESPACE
 
 namespace host::browser {
@@ -47,6 +48,11 @@ public:
     // Starts the page's renderer process now rather than with the first navigation, which would
     // wait for it.
     void startRenderer();
+    // Links (files) were dropped on the page: unless the page takes them itself, the engine
+    // goes to one in a new window, where a file of the user's is refused; the page goes to it
+    // instead, as a browser's page does. Until the user acts on the page again.
+    void expectDroppedLinks(const QList<QUrl> &urls) { m_dropped = urls; }
+    void forgetDroppedLinks() { m_dropped.clear(); }
 
 signals:
     // The certificate of the site it was going to was refused (by the user, or outright):
@@ -72,6 +78,7 @@ private:
         const QUrl &url, QAuthenticator *authenticator, const QString &proxyHost);
     void onCertificateError(const QWebEngineCertificateError &error);
     void onFeaturePermissionRequested(const QUrl &origin, Feature feature);
+    void onNewWindowRequested(QWebEngineNewWindowRequest &request);
 
     BrowserContext &m_context;
     QPointer<QWidget> m_owner;
@@ -80,6 +87,7 @@ private:
     std::optional<BrowserDialogs::PageDialog::Kind> m_dialogOpen; // the kind open now
     QDeadlineTimer m_lastDialog; // expires a short while after the last dialog closed
     QHash<QPair<QUrl, int>, bool> m_permissions; // origin and feature -> granted
+    QList<QUrl> m_dropped;
 };
 
 } // namespace host::browser

@@ -1,8 +1,11 @@
 #include "host/forms/textbox.h"
 
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPalette>
 #include <QSignalBlocker>
+#include <QUrl>
 #include <limits>
 
 namespace host::design {
@@ -119,6 +122,19 @@ void TextBox::keepOnly(const State &before)
         m_lastEdit = Edit::Other;
     }
     m_inEvent = false;
+}
+
+void TextBox::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || isReadOnly()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    // One edit, which Ctrl+Z takes back whole.
+    selectAll();
+    insert(urls.first().toString(QUrl::FullyEncoded));
+    event->acceptProposedAction();
 }
 
 void TextBox::focusOutEvent(QFocusEvent *event)

@@ -6,7 +6,8 @@ namespace host::design {
 
 // A one-line text box. It keeps one level of undo, as the designer's text box does: Ctrl+Z takes
 // back the last edit, and QLineEdit's history, which would keep every edit ever made, holds that
-// one edit only.
+// one edit only. A link or a file dropped on it takes the place of its text, as an address box
+// takes one; dropped text goes where it is dropped.
 class TextBox : public QLineEdit
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     struct State

@@ -53,4 +53,17 @@ QString savedPageFileName(const QString &title, const QString &extension)
     return name + QLatin1Char('.') + extension;
 }
 
+QString unfinishedDownloadName(qint64 pid, quint64 tag)
+{
+    return QStringLiteral(".quenzar1-download-%1-%2").arg(pid).arg(tag, 16, 16, QLatin1Char('0'));
+}
+
+qint64 unfinishedDownloadOwner(const QString &fileName)
+{
+    static const QRegularExpression ours(QStringLiteral(
+        "^\\.quenzar1-download-([1-9][0-9]{0,17})-[0-9a-f]{16}(\\.download|\\.part)?$"));
+    const QRegularExpressionMatch match = ours.match(fileName);
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
 } // namespace host

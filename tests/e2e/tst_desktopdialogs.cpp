@@ -1,5 +1,5 @@
 // The page area's questions as the desktop's own dialogs, under openbox, read back from the X
-// server as the user sees them.
+// server as the user sees them, and answered through it.
 #include "host/browser/qtbrowserdialogs.h"
 #include "tests/support/e2emain.h"
 #include "tests/support/httpserver.h"
@@ -8,7 +8,11 @@
 #include "tests/support/xwindow.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFontMetrics>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -82,6 +86,49 @@ private slots:
         const int needed = QFontMetrics(title).horizontalAdvance(origin) + 5 * bar;
         QVERIFY2(frame.width() >= needed,
             qPrintable(QStringLiteral("%1 px wide, %2 needed").arg(frame.width()).arg(needed)));
+    }
+
+    // <input type=file webkitdirectory>: in the desktop's dialog the user types the folder and
+    // presses Enter, and the page is handed the files in it.
+    void aFolderForAnUpload()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath("chosen");
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(QDir(folder).filePath("a.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        m_server.setPage("/upload.html", "Upload",
+            "<style>input { display: block; width: 400px; height: 100px; background: #ccf }</style>"
+            "<input id=it type=file webkitdirectory><script>"
+            "document.getElementById('it').onchange = e => { document.title = [...e.target.files]"
+            ".filter(f => f.name != '.').map(f => f.webkitRelativePath).join(); };</script>");
+        QVERIFY(m_area->load(m_server.url("/upload.html"), "Upload"));
+        // The dialog holds the call that opened it: it is answered from here. One that has not
+        // taken the folder 10 s after the keys is closed, so that a failing test does not hang.
+        bool typed = false;
+        QElapsedTimer since;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            QDialog *box = openDialog();
+            if (!box)
+                return;
+            if (!typed && QApplication::activeWindow() == box) {
+                typed = true;
+                since.start();
+                x11::key("ctrl+a");
+                x11::type(folder);
+                x11::key("Return");
+            } else if (typed && since.hasExpired(10000)) {
+                box->reject();
+            }
+        });
+        look.start(50);
+        QVERIFY(m_area->click("it"));
+        QTRY_VERIFY_WITH_TIMEOUT(typed && !openDialog(), testsupport::Timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(m_area->title(), QString("chosen/a.txt"), testsupport::Timeout);
+        QCOMPARE(openDialogTitle, QString("Choose Folder"));
     }
 
 private:

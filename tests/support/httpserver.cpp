@@ -367,7 +367,8 @@ void HttpServer::write(QTcpSocket *socket, const Response &response, qsizetype f
         return;
     }
     if (response.status != 204 && response.status != 304)
-        socket->write(response.body);
+        socket->write(
+            response.cutAfter >= 0 ? response.body.left(response.cutAfter) : response.body);
     socket->disconnectFromHost();
 }
 

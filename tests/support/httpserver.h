@@ -52,6 +52,9 @@ public:
         // With hold: the head and this many bytes of the body go at once, the rest on release
         // (a transfer that is under way and stays so).
         int sendFirst = -1;
+        // The head announces the whole body, of which only this many bytes go before the
+        // connection closes: a transfer cut mid-way.
+        int cutAfter = -1;
     };
 
     using Handler = std::function<Response(const Request &)>;

@@ -13,10 +13,10 @@ namespace testsupport {
 
 // The page area's questions answered from a script and recorded, one line each, in the order
 // asked: "page Alert|origin|message|stop offered", "yesno title|text", "credentials site|realm",
-// "save proposed path", "files", "print", "inform title|text", and "withdrawn title" for a Yes/No
-// question the page area took back while it was open. What is not scripted gets the safe
-// answer: a page dialog OK (Cancel for a prompt's text), No, no sign-in, no file, no printing; a
-// folder is shown unless openFolderFails.
+// "save proposed path", "files" (or "files multiple", "folder"), "print", "inform title|text",
+// and "withdrawn title" for a Yes/No question the page area took back while it was open. What is
+// not scripted gets the safe answer: a page dialog OK (Cancel for a prompt's text), No, no sign-in,
+// no file, no printing; a folder is shown unless openFolderFails.
 class ScriptedDialogs : public host::browser::BrowserDialogs
 {
 protected:
@@ -78,9 +78,11 @@ protected:
         return pop(saveAnswers, QString());
     }
 
-    QStringList showFileChooser(QWidget *, bool multiple) override
+    QStringList showFileChooser(QWidget *, FileChoice choice) override
     {
-        ask(QStringLiteral("files%1").arg(multiple ? QStringLiteral(" multiple") : QString()));
+        ask(choice == FileChoice::Folder        ? QStringLiteral("folder")
+                : choice == FileChoice::Several ? QStringLiteral("files multiple")
+                                                : QStringLiteral("files"));
         return pop(fileAnswers, QStringList());
     }
 

@@ -2,10 +2,12 @@
 
 #include "tests/support/timeout.h"
 
+#include <QEventLoop>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -164,6 +166,30 @@ void drag(const QPoint &from, const QPoint &to, const std::function<void()> &whi
     if (whileHeld)
         whileHeld();
     run(Xdotool, {QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+void dragInto(const QPoint &from, const QPoint &to)
+{
+    const auto to_ = [](const QPoint &point) {
+        return QStringList {QStringLiteral("mousemove"), QString::number(point.x()),
+            QString::number(point.y()), QStringLiteral("sleep"), QStringLiteral("0.05")};
+    };
+    QStringList chain = to_(from);
+    chain << QStringLiteral("mousedown") << QStringLiteral("1");
+    constexpr int steps = 12;
+    for (int i = 1; i <= steps; ++i)
+        chain << to_(from + (to - from) * i / steps);
+    // A last move where it is, as a hand rests before it lets go.
+    chain << to_(to) << QStringLiteral("mouseup") << QStringLiteral("1");
+    QProcess xdotool;
+    QEventLoop loop;
+    QObject::connect(&xdotool, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&xdotool, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    xdotool.start(Xdotool, chain);
+    loop.exec();
+    if (xdotool.state() != QProcess::NotRunning || xdotool.exitCode() != 0)
+        qWarning("xdotool did not drag");
 }
 
 void moveWindow(WId window, const QPoint &onScreen)

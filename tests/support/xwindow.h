@@ -37,6 +37,9 @@ void clickCloseBox(WId window);
 // lets go there: a title bar or an edge dragged through the window manager. whileHeld runs
 // before the button is let go.
 void drag(const QPoint &from, const QPoint &to, const std::function<void()> &whileHeld = {});
+// The same drag, while this program's event loop goes on: one whose drop this program takes
+// answers the drag's every move (XDND) from its loop. Returns once the button is let go.
+void dragInto(const QPoint &from, const QPoint &to);
 // Clicks the left button twice in quick succession at a point of the screen.
 void doubleClick(const QPoint &onScreen);
 // Has the window manager move the window's frame to a point, as another program may ask it to

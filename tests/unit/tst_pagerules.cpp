@@ -1,8 +1,10 @@
 #include "host/pagerules/certificates.h"
+#include "host/pagerules/downloadfailures.h"
 #include "host/pagerules/filenames.h"
 #include "host/pagerules/pagekeys.h"
 
 #include <QTest>
+#include <cerrno>
 
 using host::CertificateFacts;
 using host::PageCommand;
@@ -12,8 +14,9 @@ Q_DECLARE_METATYPE(CertificateFacts::Error)
 Q_DECLARE_METATYPE(PageKey::Page)
 
 // What the page area decides without the engine: the keys, the names of a certificate's
-// problems, the names of downloads and saved pages. The engine's side of each (a key pressed
-// into a page, a certificate from a server, a download saved) is tested end to end.
+// problems, the names of downloads and saved pages, why a download failed. The engine's side of
+// each (a key pressed into a page, a certificate from a server, a download saved) is tested end to
+// end.
 class tst_PageRules : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,10 @@ private slots:
     void fittedName();
     void savedPage_data();
     void savedPage();
+    void unfinishedDownload_data();
+    void unfinishedDownload();
+    void downloadFailure_data();
+    void downloadFailure();
 };
 
 void tst_PageRules::keys_data()
@@ -290,6 +297,73 @@ void tst_PageRules::savedPage()
     QFETCH(QString, title);
     QFETCH(QString, name);
     QCOMPARE(host::savedPageFileName(title, "html"), name);
+}
+
+void tst_PageRules::unfinishedDownload_data()
+{
+    // A run's unfinished downloads are removed by a later run once that process is gone: a name
+    // taken for one must be one only the program makes.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("owner"); // 0: not the program's
+    const QString ours = host::unfinishedDownloadName(4242, 0xabcdef0123456789ULL);
+    QTest::newRow("kept until it is in place") << ours << qint64(4242);
+    QTest::newRow("as the engine writes it") << ours + ".download" << qint64(4242);
+    QTest::newRow("on its way to another file system") << ours + ".part" << qint64(4242);
+    QTest::newRow("a small tag keeps its width") << host::unfinishedDownloadName(7, 1) << qint64(7);
+    QTest::newRow("the engine's partial file of a user's name")
+        << "notes.txt.download" << qint64(0);
+    QTest::newRow("another suffix after it") << ours + ".download.txt" << qint64(0);
+    QTest::newRow("something before it") << "x" + ours << qint64(0);
+    QTest::newRow("not hidden") << ours.mid(1) << qint64(0);
+    QTest::newRow("a tag too short") << ".quenzar1-download-4242-abcdef" << qint64(0);
+    QTest::newRow("a tag in capitals") << ".quenzar1-download-4242-ABCDEF0123456789" << qint64(0);
+    QTest::newRow("no process") << ".quenzar1-download-0-abcdef0123456789" << qint64(0);
+    QTest::newRow("a process that is no number")
+        << ".quenzar1-download-x-abcdef0123456789" << qint64(0);
+}
+
+void tst_PageRules::unfinishedDownload()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, owner);
+    QCOMPARE(host::unfinishedDownloadOwner(name), owner);
+}
+
+void tst_PageRules::downloadFailure_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("fileError"); // 0: reason is the engine's
+    QTest::addColumn<QString>("text");
+    const QString noSpace = "There is not enough free space on the disk.";
+    QTest::newRow("the disk full") << 3 << 0 << noSpace;
+    QTest::newRow("the network failed") << 20 << 0 << "The network failed.";
+    // Reasons Qt WebEngine 6.4 has no words for, and would name a cancel by the user.
+    QTest::newRow("less than the server announced")
+        << 38 << 0 << "The server broke off before the whole file had come.";
+    QTest::newRow("the server cannot go on") << 31 << 0
+                                             << "The server cannot go on from where the "
+                                                "download stopped.";
+    QTest::newRow("sent on to another site")
+        << 39 << 0 << "The server sent the download on to another site.";
+    QTest::newRow("the program ending") << 41 << 0 << "The program was ending.";
+    QTest::newRow("a reason of a later engine") << 77 << 0 << "The download failed (reason 77).";
+    // Met while the finished file is put where the user chose.
+    QTest::newRow("no space there") << 0 << ENOSPC << noSpace;
+    QTest::newRow("over the user's quota") << 0 << EDQUOT << noSpace;
+    QTest::newRow("a read-only file system") << 0 << EROFS << "The folder may not be written to.";
+    QTest::newRow("the file gone")
+        << 0 << ENOENT << "The file was removed before the download was complete.";
+    QTest::newRow("anything else") << 0 << EIO << "The file could not be written.";
+}
+
+void tst_PageRules::downloadFailure()
+{
+    QFETCH(int, reason);
+    QFETCH(int, fileError);
+    QFETCH(QString, text);
+    QCOMPARE(
+        host::downloadFailure(fileError ? host::downloadFailureOfFileError(fileError) : reason),
+        text);
 }
 
 QTEST_APPLESS_MAIN(tst_PageRules)
